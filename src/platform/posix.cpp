@@ -1,0 +1,111 @@
+// The platform seam on POSIX systems: plain system calls, environ and the C
+// library's locale.
+#include "platform.h"
+
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace pctswap::platform {
+
+void prepare_process() { std::setlocale(LC_CTYPE, ""); }
+
+bool open_input(const char *path, InputFile &file) {
+  int fd;
+  do
+    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return false;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  file.handle = fd;
+  file.is_device = S_ISCHR(info.st_mode);
+  return true;
+}
+
+std::ptrdiff_t read_input(InputFile &file, char *buffer, std::size_t size,
+                          int &error) {
+  ssize_t count;
+  do
+    count = ::read(static_cast<int>(file.handle), buffer, size);
+  while (count < 0 && errno == EINTR);
+  if (count < 0)
+    error = errno;
+  return count;
+}
+
+bool close_input(InputFile &file) {
+  int fd = static_cast<int>(file.handle);
+  file.handle = -1;
+  return ::close(fd) == 0;
+}
+
+StandardStream::StandardStream(Which which)
+    : handle_(which == output ? STDOUT_FILENO : STDERR_FILENO) {}
+
+int StandardStream::write_all(std::string_view bytes) {
+  const char *p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t written = ::write(static_cast<int>(handle_), p, left);
+    if (written < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
+    }
+    p += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+std::string error_text(int error) { return std::strerror(error); }
+
+std::vector<std::string_view> environment_entries() {
+  std::vector<std::string_view> entries;
+  for (char **entry = environ; *entry != nullptr; ++entry)
+    entries.emplace_back(*entry);
+  return entries;
+}
+
+// In a single-byte character set every byte is a character and folds as
+// tolower says. In a multibyte one, such as UTF-8, the text is decoded and
+// each character folded with towlower; the key holds the folded characters'
+// codes.
+bool fold_case(std::string_view text, std::string &key) {
+  if (MB_CUR_MAX == 1) {
+    for (unsigned char byte : text)
+      key += static_cast<char>(std::tolower(byte));
+    return true;
+  }
+  std::mbstate_t state{};
+  while (!text.empty()) {
+    wchar_t character;
+    std::size_t used =
+        std::mbrtowc(&character, text.data(), text.size(), &state);
+    if (used == static_cast<std::size_t>(-1) ||
+        used == static_cast<std::size_t>(-2))
+      return false;
+    if (used == 0) // a NUL byte, which the decoder counts as no length
+      used = 1;
+    character = static_cast<wchar_t>(std::towlower(character));
+    key.append(reinterpret_cast<const char *>(&character), sizeof character);
+    text.remove_prefix(used);
+  }
+  return true;
+}
+
+} // namespace pctswap::platform

@@ -1,0 +1,100 @@
+#include "environment.h"
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <optional>
+
+namespace pctswap {
+namespace {
+
+struct Lookup {
+  std::vector<std::string_view> entries;
+  std::string name;
+  std::optional<std::string> value;
+};
+
+void check(const Lookup &lookup) {
+  Environment environment(lookup.entries, platform::fold_case);
+  std::optional<std::string_view> found = environment.find(lookup.name);
+  std::optional<std::string> value;
+  if (found)
+    value = std::string(*found);
+  EXPECT_EQ(value, lookup.value) << "name: " << lookup.name;
+}
+
+class EnvironmentTest : public ::testing::Test {
+protected:
+  void use_locale(const char *name) {
+    if (std::setlocale(LC_CTYPE, name) == nullptr)
+      GTEST_SKIP() << "locale " << name << " is not installed";
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+TEST_F(EnvironmentTest, LookupRules) {
+  const Lookup lookups[] = {
+      {{"HOME=C:\\x"}, "HOME", "C:\\x"},
+      {{"HOME=C:\\x"}, "home", "C:\\x"},
+      {{"HOME=C:\\x"}, "HOM", std::nullopt},
+      {{"HOME=C:\\x"}, "HOMEX", std::nullopt},
+      {{"HOME=C:\\x"}, "", std::nullopt},
+      {{"EMPTY="}, "empty", ""},
+      {{"Path=first", "PATH=second"}, "PATH", "first"},
+      {{"PATH=second", "Path=first"}, "path", "second"},
+      {{"A=B=C"}, "A", "B=C"},
+      {{"A=B=C"}, "a=b", "C"},
+      {{"A=B=C"}, "A=B=C", std::nullopt},
+      {{"A=B"}, "A=B", std::nullopt},
+      {{"a=b=1", "A=B=2"}, "A=b", "1"},
+      {{"LS=a=b=c=d"}, "ls=A=B", "c=d"},
+      {{"=C:=C:\\dir", "C:=x"}, "=C:", std::nullopt},
+      {{"=C:=C:\\dir", "C:=x"}, "c:", "x"},
+      {{"NOEQUALS", "N=1"}, "NOEQUALS", std::nullopt},
+      {{"N A M E=spaced"}, "n a m e", "spaced"},
+      {{"A\nB=x"}, "a\nb", "x"},
+  };
+  for (const Lookup &lookup : lookups)
+    check(lookup);
+}
+
+TEST_F(EnvironmentTest, CLocaleFoldsOnlyAsciiLetters) {
+  use_locale("C");
+  check({{"CAF\xC9=1"}, "caf\xE9", std::nullopt});
+  check({{"CAF\xC9=1"}, "caf\xC9", "1"});
+  check({{"\xFF\xFE=raw"}, "\xFF\xFE", "raw"});
+}
+
+TEST_F(EnvironmentTest, Utf8LocaleFoldsEveryLetter) {
+  use_locale("C.UTF-8");
+  check({{"CAF\xC3\x89=1"}, "caf\xC3\xA9", "1"});         // CAFÉ, café
+  check({{"\xCE\xA3\xCE\xA9=greek"}, "\xCF\x83\xCF\x89", "greek"}); // ΣΩ, σω
+  check({{"\xFF" "A=1"}, "\xFF" "A", std::nullopt}); // not valid text
+  check({{"\xFF" "A=1", "B=2"}, "b", "2"});
+  check({{"CAF\xC3=1"}, "caf\xC3", std::nullopt}); // a cut character
+}
+
+TEST_F(EnvironmentTest, LongestNameEndsAtTheLastEqualsSign) {
+  Environment environment({"AB=1=2", "X=y", "=HIDDEN_LONGER_NAME=z"},
+                          platform::fold_case);
+  EXPECT_EQ(environment.longest_name(), 4u);
+}
+
+TEST_F(EnvironmentTest, ManyEntriesEachFindTheirOwnValue) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i)
+    texts.push_back("VAR_" + std::to_string(i) + "=value " + std::to_string(i));
+  std::vector<std::string_view> entries(texts.begin(), texts.end());
+  Environment environment(entries, platform::fold_case);
+  for (int i = 0; i < 5000; ++i) {
+    std::optional<std::string_view> value =
+        environment.find("var_" + std::to_string(i));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, "value " + std::to_string(i));
+  }
+  EXPECT_FALSE(environment.find("var_5000"));
+}
+
+} // namespace
+} // namespace pctswap
