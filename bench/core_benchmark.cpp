@@ -1,0 +1,108 @@
+// Throughput of the core in-process: text mode in, the expander and text mode
+// out, over the generated corpora, with the output thrown away. Reports bytes
+// of input per second.
+#include "corpus.h"
+#include "environment.h"
+#include "expander.h"
+#include "platform/platform.h"
+#include "text_mode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace pctswap;
+
+namespace {
+
+constexpr std::size_t kCorpusSize = 32 << 20;
+constexpr std::size_t kBlockSize = 128 * 1024;
+
+class DiscardOutput : public RawOutput {
+public:
+  int write_all(std::string_view bytes) override {
+    benchmark::DoNotOptimize(bytes.data());
+    return 0;
+  }
+};
+
+std::vector<std::string_view> views(const std::vector<std::string> &entries) {
+  return std::vector<std::string_view>(entries.begin(), entries.end());
+}
+
+// One whole run as the program makes it: a fresh environment index, the
+// input fed in blocks, every stage finished.
+void run_pipeline(const std::string &input,
+                  const std::vector<std::string_view> &entries) {
+  DiscardOutput raw;
+  TextOutput out(raw);
+  Environment environment(entries, platform::fold_case);
+  Expander expander(environment, out);
+  TextInput text(expander, false);
+  for (std::size_t at = 0; at < input.size(); at += kBlockSize)
+    if (!text.feed(std::string_view(input).substr(at, kBlockSize)))
+      break;
+  text.finish();
+  expander.finish();
+  out.flush();
+}
+
+void measure(benchmark::State &state, const std::string &input,
+             const std::vector<std::string> &environment) {
+  std::vector<std::string_view> entries = views(environment);
+  for (auto _ : state)
+    run_pipeline(input, entries);
+  state.SetBytesProcessed(std::int64_t(state.iterations()) *
+                          std::int64_t(input.size()));
+}
+
+const std::string &dense() {
+  static const std::string corpus =
+      bench::make_template(kCorpusSize, bench::Style::percent);
+  return corpus;
+}
+
+void BM_Dense(benchmark::State &state) {
+  measure(state, dense(), bench::template_environment());
+}
+
+void BM_DenseWithExtraEnvironment(benchmark::State &state) {
+  std::vector<std::string> environment = bench::template_environment();
+  for (std::string &entry : bench::extra_environment(10000))
+    environment.push_back(std::move(entry));
+  measure(state, dense(), environment);
+}
+
+void BM_Plain(benchmark::State &state) {
+  static const std::string corpus =
+      bench::make_template(kCorpusSize, bench::Style::plain);
+  measure(state, corpus, bench::template_environment());
+}
+
+void BM_Head(benchmark::State &state) {
+  static const std::string corpus = dense().substr(0, 1024);
+  measure(state, corpus, bench::template_environment());
+}
+
+void BM_Unterminated(benchmark::State &state) {
+  static const std::string corpus = bench::make_unterminated(kCorpusSize);
+  measure(state, corpus, bench::template_environment());
+}
+
+} // namespace
+
+BENCHMARK(BM_Dense)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DenseWithExtraEnvironment)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Head)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Unterminated)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv) {
+  platform::prepare_process();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
