@@ -178,10 +178,10 @@ TEST(CliTest, TerminalDeliversBlocksThatCtrlZCutsShort) {
   ASSERT_EQ(::tcsetattr(slave, TCSANOW, &modes), 0);
 
   // In canonical mode each read returns one line: one block.
-  std::string typed = "one %A%\nab\x1a" "cd\n\x1a" "rest\nnever\n";
+  std::string typed = "one %A%\nab\x1a" "cd\nef\n\x1a" "rest\nnever\n";
   ASSERT_EQ(::write(master, typed.data(), typed.size()),
             static_cast<ssize_t>(typed.size()));
-  expect_outcome(run_file(terminal, {"A=1"}), "one 1\r\nab", "", 0);
+  expect_outcome(run_file(terminal, {"A=1"}), "one 1\r\nabef\r\n", "", 0);
   ::close(slave);
   ::close(master);
 }
