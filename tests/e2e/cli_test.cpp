@@ -204,6 +204,19 @@ TEST(CliTest, LargeFileAcrossReadBoundaries) {
   EXPECT_TRUE(outcome.out == expected);
 }
 
+TEST(CliTest, BundledExample) {
+  Outcome outcome =
+      run_file(PCTSWAP_SOURCE_DIR "/examples/greeting.txt",
+               {"USER=ann", "HOME=/home/ann", "SHELL=/bin/bash"});
+  expect_outcome(
+      outcome,
+      "Hello, ann!\r\n"
+      "Your home is /home/ann and your shell is /bin/bash.\r\n"
+      "A variable that is not set stays as it is: %NOT_SET_ANYWHERE%.\r\n"
+      "A lone percent sign is kept too: 50% off.\r\n",
+      "", 0);
+}
+
 TEST(CliTest, LongNamesAreLookedUp) {
   std::string name(300, 'L');
   TempDir dir;
