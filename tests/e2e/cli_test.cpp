@@ -104,7 +104,8 @@ TEST(CliTest, ExpandsWithTheExactEnvironment) {
     std::string out;
   };
   const Case cases[] = {
-      {"Hello, %USER%! Home: %home%\r\n", {"USER=ann", "HOME=C:\\x"},
+      {"Hello, %USER%! Home: %home%\r\n",
+       {"USER=ann", "HOME=C:\\x"},
        "Hello, ann! Home: C:\\x\r\n"},
       {"%NOT_SET% 50% off %%\n", {}, "%NOT_SET% 50% off %%\r\n"},
       {"%Path%", {"Path=first", "PATH=second"}, "first"},
@@ -115,15 +116,17 @@ TEST(CliTest, ExpandsWithTheExactEnvironment) {
       {"%V%", {"V=%A%\nline", "A=no"}, "%A%\r\nline"},
       {"%A\r\nB% tail %A", {"A=1"}, "%A\r\nB% tail %A"},
       {"a\0b%A\0%\x80\xff"s, {"A=1"}, "a\0b1\x80\xff"s},
-      {"text\r\n\x1a" "after\r\n", {}, "text\r\n"},
+      {"text\r\n\x1a"
+       "after\r\n",
+       {},
+       "text\r\n"},
       {"lone\rcr\r", {}, "lone\rcr\r"},
       {"", {}, ""},
       {"\x1a", {}, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.input);
-    expect_outcome(run_file(dir.write("in.txt", c.input), c.env), c.out, "",
-                   0);
+    expect_outcome(run_file(dir.write("in.txt", c.input), c.env), c.out, "", 0);
   }
 }
 
@@ -140,7 +143,8 @@ TEST(CliTest, PipeGivenAsPathEndsAtCtrlZ) {
   Invocation invocation;
   invocation.args = {"/dev/stdin"};
   invocation.env = {"A=1"};
-  invocation.stdin_data = "%A%\r\nmore\x1a" "after";
+  invocation.stdin_data = "%A%\r\nmore\x1a"
+                          "after";
   expect_outcome(run(invocation), "1\r\nmore", "", 0);
 }
 
@@ -178,7 +182,9 @@ TEST(CliTest, TerminalDeliversBlocksThatCtrlZCutsShort) {
   ASSERT_EQ(::tcsetattr(slave, TCSANOW, &modes), 0);
 
   // In canonical mode each read returns one line: one block.
-  std::string typed = "one %A%\nab\x1a" "cd\nef\n\x1a" "rest\nnever\n";
+  std::string typed = "one %A%\nab\x1a"
+                      "cd\nef\n\x1a"
+                      "rest\nnever\n";
   ASSERT_EQ(::write(master, typed.data(), typed.size()),
             static_cast<ssize_t>(typed.size()));
   expect_outcome(run_file(terminal, {"A=1"}), "one 1\r\nabef\r\n", "", 0);
@@ -205,9 +211,8 @@ TEST(CliTest, LargeFileAcrossReadBoundaries) {
 }
 
 TEST(CliTest, BundledExample) {
-  Outcome outcome =
-      run_file(PCTSWAP_SOURCE_DIR "/examples/greeting.txt",
-               {"USER=ann", "HOME=/home/ann", "SHELL=/bin/bash"});
+  Outcome outcome = run_file(PCTSWAP_SOURCE_DIR "/examples/greeting.txt",
+                             {"USER=ann", "HOME=/home/ann", "SHELL=/bin/bash"});
   expect_outcome(
       outcome,
       "Hello, ann!\r\n"
@@ -222,8 +227,8 @@ TEST(CliTest, LongNamesAreLookedUp) {
   TempDir dir;
   std::string path =
       dir.write("in.txt", "%" + std::string(300, 'l') + "% %" + name + "X%");
-  expect_outcome(run_file(path, {name + "=found"}),
-                 "found %" + name + "X%", "", 0);
+  expect_outcome(run_file(path, {name + "=found"}), "found %" + name + "X%", "",
+                 0);
 }
 
 } // namespace

@@ -104,8 +104,8 @@ void make_pipe(int fds[2]) {
 // Reads both output pipes to their ends while feeding the input pipe.
 void pump(int in_fd, std::string_view input, int out_fd, int err_fd,
           Outcome &outcome) {
-  struct pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0},
-                          {in_fd, POLLOUT, 0}};
+  struct pollfd fds[3] = {
+      {out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
   std::string *sinks[2] = {&outcome.out, &outcome.err};
   std::size_t fed = 0;
   if (in_fd >= 0 && input.empty()) {
@@ -131,11 +131,11 @@ void pump(int in_fd, std::string_view input, int out_fd, int err_fd,
       }
     }
     if (fds[2].fd >= 0 && fds[2].revents != 0) {
-      ssize_t count = (fds[2].revents & POLLOUT)
-                          ? ::write(fds[2].fd, input.data() + fed,
-                                    std::min<std::size_t>(input.size() - fed,
-                                                          65536))
-                          : -1;
+      ssize_t count =
+          (fds[2].revents & POLLOUT)
+              ? ::write(fds[2].fd, input.data() + fed,
+                        std::min<std::size_t>(input.size() - fed, 65536))
+              : -1;
       if (count > 0)
         fed += static_cast<std::size_t>(count);
       if (count < 0 || fed == input.size()) {
@@ -188,8 +188,8 @@ Outcome run(const Invocation &invocation) {
   // SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
   Outcome outcome;
-  pump(in_pipe[1], invocation.stdin_data.value_or(""), out_pipe[0],
-       err_pipe[0], outcome);
+  pump(in_pipe[1], invocation.stdin_data.value_or(""), out_pipe[0], err_pipe[0],
+       outcome);
 
   int wait_status;
   while (::waitpid(child, &wait_status, 0) < 0)
@@ -204,8 +204,8 @@ Outcome run(const Invocation &invocation) {
 
 TempDir::TempDir() {
   const char *tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") +
-                        "/pctswap-e2e-XXXXXX";
+  std::string pattern =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/pctswap-e2e-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr)
     fail("mkdtemp");
   path_ = pattern;
@@ -221,8 +221,8 @@ std::string TempDir::write(const std::string &name,
   FILE *file = std::fopen(path.c_str(), "wb");
   if (file == nullptr)
     fail("fopen " + path);
-  bool written = std::fwrite(content.data(), 1, content.size(), file) ==
-                 content.size();
+  bool written =
+      std::fwrite(content.data(), 1, content.size(), file) == content.size();
   if (std::fclose(file) != 0 || !written)
     fail("write " + path);
   return path;

@@ -15,8 +15,8 @@
 namespace pctswap::e2e {
 
 struct Invocation {
-  std::vector<std::string> args; // after the program's own name
-  std::vector<std::string> env;  // the whole environment, in this order
+  std::vector<std::string> args;         // after the program's own name
+  std::vector<std::string> env;          // the whole environment, in this order
   std::optional<std::string> stdin_data; // fed through a pipe if set
   std::string stdin_path = "/dev/null";  // otherwise
   std::optional<std::string> stdout_path; // otherwise captured through a pipe
