@@ -13,6 +13,10 @@ namespace {
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
+// Longer names are looked up each time rather than remembered, which keeps
+// the memory for answers small whatever the input.
+constexpr std::size_t kLongestRemembered = 32;
+
 std::uint64_t hash_bytes(std::uint64_t hash, std::string_view bytes) {
   for (unsigned char byte : bytes)
     hash = (hash ^ byte) * kFnvPrime;
@@ -38,6 +42,18 @@ Environment::Environment(const std::vector<std::string_view> &entries,
 std::optional<std::string_view> Environment::find(std::string_view name) {
   if (name.empty() || name.size() > longest_name_)
     return std::nullopt;
+  if (name.size() > kLongestRemembered)
+    return look_up(name);
+  Remembered &place =
+      remembered_[hash_bytes(kFnvOffset, name) % remembered_.size()];
+  if (place.name != name) {
+    place.value = look_up(name);
+    place.name = name;
+  }
+  return place.value;
+}
+
+std::optional<std::string_view> Environment::look_up(std::string_view name) {
   if (slots_.empty())
     build_index();
   key_.clear();

@@ -5,6 +5,7 @@
 #ifndef PCTSWAP_ENVIRONMENT_H
 #define PCTSWAP_ENVIRONMENT_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -44,6 +45,13 @@ private:
     std::uint32_t name_length = 0; // 0 marks an empty slot
   };
 
+  // A lookup's answer, kept under the name as it was written.
+  struct Remembered {
+    std::string name; // empty marks an unused place
+    std::optional<std::string_view> value;
+  };
+
+  std::optional<std::string_view> look_up(std::string_view name);
   void build_index();
   void insert(std::uint64_t hash, std::uint32_t entry,
               std::uint32_t name_length);
@@ -55,6 +63,10 @@ private:
   std::vector<Slot> slots_; // open addressing; empty until the first lookup
   std::string key_;         // scratch: the key being looked up or inserted
   std::string slot_key_;    // scratch: the key of a slot being compared
+  // Recent answers, one place per hash of the name's bytes. Templates name
+  // the same few variables again and again, and comparing a name's bytes
+  // costs far less than folding its case.
+  std::array<Remembered, 64> remembered_;
 };
 
 } // namespace pctswap
