@@ -1,8 +1,14 @@
-// Both directions scan for the few bytes that matter with memchr and move
-// whole runs of ordinary bytes at once.
+// Both directions scan for the few bytes that matter and move whole runs of
+// ordinary bytes at once. Where SSE2 is at hand (every x86-64), the scans
+// look at 16 bytes a step; elsewhere memchr and plain loops do the same work.
 #include "text_mode.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pctswap {
 namespace {
@@ -14,6 +20,47 @@ const char *find_byte(const char *p, const char *end, char byte) {
 
 std::string_view range(const char *begin, const char *end) {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+// Below this much room, the output buffer is filled up exactly rather than
+// through expand_lines, which needs room for twice its input.
+constexpr std::size_t kShortestExpansion = 64;
+
+// Copies [p, end) to out with every LF written as CR LF, and returns the end
+// of what it wrote. out must have room for 2 * (end - p) bytes: the vector
+// steps store 16 bytes at a time and may write past the end of the result,
+// but never past that room.
+char *expand_lines(char *out, const char *p, const char *end) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
+    unsigned lfs =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf)));
+    if (lfs == 0) {
+      p += 16;
+      out += 16;
+      continue;
+    }
+    unsigned at = static_cast<unsigned>(__builtin_ctz(lfs));
+    out += at;
+    *out++ = '\r';
+    *out++ = '\n';
+    p += at + 1;
+  }
+#endif
+  while (p != end) {
+    const char *lf = find_byte(p, end, '\n');
+    std::memcpy(out, p, static_cast<std::size_t>(lf - p));
+    out += lf - p;
+    if (lf == end)
+      break;
+    *out++ = '\r';
+    *out++ = '\n';
+    p = lf + 1;
+  }
+  return out;
 }
 
 } // namespace
@@ -61,6 +108,28 @@ TextOutput::TextOutput(RawOutput &raw, std::size_t buffer_size)
 void TextOutput::write(std::string_view bytes) {
   const char *p = bytes.data();
   const char *end = p + bytes.size();
+  while (p != end && error_ == 0) {
+    std::size_t left = static_cast<std::size_t>(end - p);
+    std::size_t room = capacity_ - used_;
+    if (room == 0) {
+      flush();
+    } else if (left <= room / 2 || room / 2 >= kShortestExpansion) {
+      std::size_t take = std::min(left, room / 2);
+      char *start = buffer_.get();
+      used_ = static_cast<std::size_t>(
+          expand_lines(start + used_, p, p + take) - start);
+      p += take;
+    } else {
+      const char *stop = p + std::min(left, room);
+      append_lines(p, stop);
+      p = stop;
+    }
+  }
+}
+
+// Fills the buffer up exactly, splitting a CR LF pair where it ends, so that
+// every write but the last is a whole buffer.
+void TextOutput::append_lines(const char *p, const char *end) {
   while (p != end) {
     const char *lf = find_byte(p, end, '\n');
     append(p, static_cast<std::size_t>(lf - p));

@@ -49,6 +49,7 @@ public:
   int error() const { return error_; }
 
 private:
+  void append_lines(const char *p, const char *end);
   void append(const char *bytes, std::size_t size);
 
   RawOutput &raw_;

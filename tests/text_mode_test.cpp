@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace pctswap {
 namespace {
@@ -117,6 +118,32 @@ TEST(TextOutputTest, EveryLfLeavesAsCrLf) {
       for (const std::string &write : raw.writes)
         EXPECT_LE(write.size(), buffer_size);
     }
+  }
+}
+
+// Long runs take the 16-byte steps: LF at every offset within a step, runs
+// split at every place, and buffers both smaller and larger than a piece.
+TEST(TextOutputTest, LongRunsMatchAByteByByteTranslation) {
+  std::string input;
+  std::string expected;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1103515245u + 12345u;
+    char byte = "ab\n\r"[(state >> 16) % 4];
+    input += byte;
+    expected += byte == '\n' ? "\r\n" : std::string(1, byte);
+  }
+  for (std::size_t buffer_size : {1, 5, 130, 1000, 65536}) {
+    RecordingOutput raw;
+    TextOutput out(raw, buffer_size);
+    std::size_t piece = 1;
+    for (std::size_t at = 0; at < input.size();
+         at += piece, piece = piece % 301 + 7)
+      out.write(std::string_view(input).substr(at, piece));
+    EXPECT_EQ(out.flush(), 0);
+    EXPECT_EQ(raw.text(), expected) << "buffer size " << buffer_size;
+    for (std::size_t w = 0; w + 1 < raw.writes.size(); ++w)
+      ASSERT_EQ(raw.writes[w].size(), buffer_size) << "write " << w;
   }
 }
 
