@@ -44,13 +44,19 @@ std::optional<std::string_view> Environment::find(std::string_view name) {
     return std::nullopt;
   if (name.size() > kLongestRemembered)
     return look_up(name);
-  Remembered &place =
-      remembered_[hash_bytes(kFnvOffset, name) % remembered_.size()];
-  if (place.name != name) {
-    place.value = look_up(name);
-    place.name = name;
+  // Two places per hash, the more recently used one first, so that two
+  // names that meet on one hash do not keep pushing each other out.
+  std::size_t first =
+      (hash_bytes(kFnvOffset, name) % remembered_.size()) & ~std::size_t(1);
+  Remembered *places = &remembered_[first];
+  if (places[0].name == name)
+    return places[0].value;
+  std::swap(places[0], places[1]);
+  if (places[0].name != name) {
+    places[0].value = look_up(name);
+    places[0].name = name;
   }
-  return place.value;
+  return places[0].value;
 }
 
 std::optional<std::string_view> Environment::look_up(std::string_view name) {

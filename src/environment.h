@@ -63,10 +63,10 @@ private:
   std::vector<Slot> slots_; // open addressing; empty until the first lookup
   std::string key_;         // scratch: the key being looked up or inserted
   std::string slot_key_;    // scratch: the key of a slot being compared
-  // Recent answers, one place per hash of the name's bytes. Templates name
-  // the same few variables again and again, and comparing a name's bytes
-  // costs far less than folding its case.
-  std::array<Remembered, 64> remembered_;
+  // Recent answers, by a hash of the name's bytes. Templates name the same
+  // few variables again and again, and comparing a name's bytes costs far
+  // less than folding its case.
+  std::array<Remembered, 256> remembered_;
 };
 
 } // namespace pctswap
