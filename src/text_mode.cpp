@@ -22,6 +22,25 @@ std::string_view range(const char *begin, const char *end) {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
+// The first CR or Ctrl-Z in [p, end), or end.
+const char *find_cr_or_ctrl_z(const char *p, const char *end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
+  for (; end - p >= 16; p += 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    __m128i found =
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, ctrl_z));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+    if (mask != 0)
+      return p + __builtin_ctz(mask);
+  }
+#endif
+  while (p != end && *p != '\r' && *p != kCtrlZ)
+    ++p;
+  return p;
+}
+
 // Below this much room, the output buffer is filled up exactly rather than
 // through expand_lines, which needs room for twice its input.
 constexpr std::size_t kShortestExpansion = 64;
@@ -70,30 +89,37 @@ TextInput::TextInput(ByteSink &next, bool device)
 
 bool TextInput::feed(std::string_view block) {
   const char *p = block.data();
-  const char *end = find_byte(p, p + block.size(), kCtrlZ);
-  bool ended = end != p + block.size() && (!device_ || end == p);
-
-  if (cr_held_ && p != end) {
+  const char *end = p + block.size();
+  if (cr_held_ && p != end && *p != kCtrlZ) {
     cr_held_ = false;
     if (*p != '\n')
       next_.write("\r");
   }
-  while (p != end) {
-    const char *cr = find_byte(p, end, '\r');
-    if (cr == end) {
-      next_.write(range(p, end));
-      break;
+  const char *run = p; // the bytes from run to p go on unchanged
+  for (;;) {
+    const char *stop = find_cr_or_ctrl_z(p, end);
+    if (stop == end) {
+      next_.write(range(run, end));
+      return true;
     }
-    if (cr + 1 == end) {
-      next_.write(range(p, cr));
+    if (*stop == kCtrlZ) {
+      next_.write(range(run, stop));
+      return device_ && stop != block.data();
+    }
+    if (stop + 1 == end || stop[1] == kCtrlZ) {
+      // The CR ends what this block delivers: the next one may begin with LF.
+      next_.write(range(run, stop));
       cr_held_ = true;
-      break;
+      if (stop + 1 == end)
+        return true;
+      return device_;
     }
-    // A CR before LF is dropped; any other CR goes on with its run.
-    next_.write(range(p, cr[1] == '\n' ? cr : cr + 1));
-    p = cr + 1;
+    if (stop[1] == '\n') { // a CR before LF is dropped
+      next_.write(range(run, stop));
+      run = stop + 1;
+    }
+    p = stop + 1;
   }
-  return !ended;
 }
 
 void TextInput::finish() {

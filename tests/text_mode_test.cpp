@@ -99,6 +99,32 @@ TEST(TextInputTest, FeedSaysWhenTheInputHasEnded) {
                            "e"));
 }
 
+// Long blocks take the 16-byte steps: CR and LF at every offset within a
+// step, blocks cut at every place, and a Ctrl-Z far into a block.
+TEST(TextInputTest, LongBlocksMatchAByteByByteTranslation) {
+  std::string input;
+  std::uint32_t state = 54321;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1103515245u + 12345u;
+    input += "ab\r\n"[(state >> 16) % 4];
+  }
+  std::string expected;
+  for (std::size_t i = 0; i < input.size(); ++i)
+    if (!(input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n'))
+      expected += input[i];
+
+  for (std::size_t block_size : {1, 15, 16, 17, 100, 4096}) {
+    std::vector<std::string> blocks;
+    for (std::size_t at = 0; at < input.size(); at += block_size)
+      blocks.push_back(input.substr(at, block_size));
+    EXPECT_EQ(translate_input(blocks, false), expected)
+        << "block size " << block_size;
+  }
+  std::string ended = input.substr(0, 1000) + "\x1a" + input.substr(1000);
+  EXPECT_EQ(translate_input({ended}, false),
+            translate_input({input.substr(0, 1000)}, false));
+}
+
 TEST(TextOutputTest, EveryLfLeavesAsCrLf) {
   const Case cases[] = {
       {"", ""},
