@@ -69,15 +69,10 @@ char *expand_lines(char *out, const char *p, const char *end) {
     p += at + 1;
   }
 #endif
-  while (p != end) {
-    const char *lf = find_byte(p, end, '\n');
-    std::memcpy(out, p, static_cast<std::size_t>(lf - p));
-    out += lf - p;
-    if (lf == end)
-      break;
-    *out++ = '\r';
-    *out++ = '\n';
-    p = lf + 1;
+  for (; p != end; ++p) { // at most 15 bytes with SSE2
+    if (*p == '\n')
+      *out++ = '\r';
+    *out++ = *p;
   }
   return out;
 }
