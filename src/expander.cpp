@@ -1,7 +1,9 @@
 // The scanner has two states. Copying, it passes runs of bytes on whole up to
 // the next percent sign. Collecting, it gathers name bytes up to the percent
 // sign that closes the reference; a space breaks the reference off, and a NUL
-// byte is skipped.
+// byte is skipped. Most references begin and end within one piece of input
+// and are handled where they lie; only one that spans pieces has its name
+// gathered.
 #include "expander.h"
 
 #include <cstring>
@@ -23,8 +25,38 @@ Expander::Expander(Environment &environment, ByteSink &out)
 void Expander::write(std::string_view bytes) {
   const char *p = bytes.data();
   const char *end = p + bytes.size();
-  while (p != end)
-    p = collecting_ ? collect(p, end) : copy(p, end);
+  while (p != end) {
+    if (collecting_) {
+      p = collect(p, end);
+      continue;
+    }
+    p = copy(p, end);
+    if (collecting_ && p != end)
+      p = expand_in_place(p, end);
+  }
+}
+
+// p follows the percent sign that opened a reference in this same piece. A
+// reference that also ends in it, without a NUL byte, is looked up and
+// written back right where it lies, without gathering its name; any other is
+// left to collect().
+const char *Expander::expand_in_place(const char *p, const char *end) {
+  const char *stop = find_name_end(p, end);
+  if (stop == end || *stop == '\0')
+    return p;
+  if (*stop == '%') {
+    std::optional<std::string_view> value = environment_.find(
+        std::string_view(p, static_cast<std::size_t>(stop - p)));
+    if (value) {
+      out_.write(*value);
+      collecting_ = false;
+      return stop + 1;
+    }
+  }
+  // Written back as it came in, with the percent sign or space that ended it.
+  out_.write(std::string_view(p - 1, static_cast<std::size_t>(stop - p) + 2));
+  collecting_ = false;
+  return stop + 1;
 }
 
 void Expander::finish() {

@@ -29,6 +29,7 @@ public:
 
 private:
   const char *copy(const char *p, const char *end);
+  const char *expand_in_place(const char *p, const char *end);
   const char *collect(const char *p, const char *end);
   void add_to_name(std::string_view bytes);
   void close_reference();
