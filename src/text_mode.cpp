@@ -45,21 +45,35 @@ const char *find_cr_or_ctrl_z(const char *p, const char *end) {
 // through expand_lines, which needs room for twice its input.
 constexpr std::size_t kShortestExpansion = 64;
 
+// Bytes past the output buffer's capacity that expand_lines may store into
+// and that are never written out.
+constexpr std::size_t kStoreSlack = 16;
+
 // Copies [p, end) to out with every LF written as CR LF, and returns the end
-// of what it wrote. out must have room for 2 * (end - p) bytes: the vector
-// steps store 16 bytes at a time and may write past the end of the result,
-// but never past that room.
+// of what it wrote. out must have room for 2 * (end - p) bytes and
+// kStoreSlack more: the vector steps store 16 bytes at a time, past the end
+// of what they keep.
 char *expand_lines(char *out, const char *p, const char *end) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
-  while (end - p >= 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  while (p != end) {
+    std::size_t size =
+        std::min<std::size_t>(16, static_cast<std::size_t>(end - p));
+    __m128i chunk;
+    if (size == 16) {
+      chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    } else { // the input may end at a page's end: no reading past it
+      alignas(16) char tail[16] = {};
+      std::memcpy(tail, p, size);
+      chunk = _mm_load_si128(reinterpret_cast<const __m128i *>(tail));
+    }
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
     unsigned lfs =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf)));
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf))) &
+        ((1u << size) - 1);
     if (lfs == 0) {
-      p += 16;
-      out += 16;
+      p += size;
+      out += size;
       continue;
     }
     unsigned at = static_cast<unsigned>(__builtin_ctz(lfs));
@@ -68,12 +82,13 @@ char *expand_lines(char *out, const char *p, const char *end) {
     *out++ = '\n';
     p += at + 1;
   }
-#endif
-  for (; p != end; ++p) { // at most 15 bytes with SSE2
+#else
+  for (; p != end; ++p) {
     if (*p == '\n')
       *out++ = '\r';
     *out++ = *p;
   }
+#endif
   return out;
 }
 
@@ -124,7 +139,8 @@ void TextInput::finish() {
 }
 
 TextOutput::TextOutput(RawOutput &raw, std::size_t buffer_size)
-    : raw_(raw), buffer_(new char[buffer_size]), capacity_(buffer_size) {}
+    : raw_(raw), buffer_(new char[buffer_size + kStoreSlack]),
+      capacity_(buffer_size) {}
 
 void TextOutput::write(std::string_view bytes) {
   const char *p = bytes.data();
