@@ -4,6 +4,7 @@
 #include "text_mode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -45,6 +46,13 @@ const char *find_cr_or_ctrl_z(const char *p, const char *end) {
 // through expand_lines, which needs room for twice its input.
 constexpr std::size_t kShortestExpansion = 64;
 
+// Whether any of the eight bytes of word is LF.
+bool has_lf(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::uint64_t zeroed = word ^ (kOnes * '\n'); // LF bytes become 0
+  return ((zeroed - kOnes) & ~zeroed & (kOnes * 0x80)) != 0;
+}
+
 // Bytes past the output buffer's capacity that expand_lines may store into
 // and that are never written out.
 constexpr std::size_t kStoreSlack = 16;
@@ -56,24 +64,14 @@ constexpr std::size_t kStoreSlack = 16;
 char *expand_lines(char *out, const char *p, const char *end) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
-  while (p != end) {
-    std::size_t size =
-        std::min<std::size_t>(16, static_cast<std::size_t>(end - p));
-    __m128i chunk;
-    if (size == 16) {
-      chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    } else { // the input may end at a page's end: no reading past it
-      alignas(16) char tail[16] = {};
-      std::memcpy(tail, p, size);
-      chunk = _mm_load_si128(reinterpret_cast<const __m128i *>(tail));
-    }
+  while (end - p >= 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
     unsigned lfs =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf))) &
-        ((1u << size) - 1);
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf)));
     if (lfs == 0) {
-      p += size;
-      out += size;
+      p += 16;
+      out += 16;
       continue;
     }
     unsigned at = static_cast<unsigned>(__builtin_ctz(lfs));
@@ -82,13 +80,27 @@ char *expand_lines(char *out, const char *p, const char *end) {
     *out++ = '\n';
     p += at + 1;
   }
-#else
+#endif
+  // Most pieces are short and hold no LF: two overlapping words cover a
+  // tail of 8 to 15 bytes.
+  std::size_t size = static_cast<std::size_t>(end - p);
+  if (size >= 8 && size < 16) {
+    std::uint64_t head_word, tail_word;
+    std::memcpy(&head_word, p, 8);
+    std::memcpy(&tail_word, end - 8, 8);
+    if (!has_lf(head_word) && !has_lf(tail_word)) {
+      std::memcpy(out, &head_word, 8);
+      std::memcpy(out + size - 8, &tail_word, 8);
+      return out + size;
+    }
+  }
+  // Byte by byte without a branch on the byte, whose being LF is the least
+  // predictable thing about it.
   for (; p != end; ++p) {
-    if (*p == '\n')
-      *out++ = '\r';
+    *out = '\r';
+    out += *p == '\n';
     *out++ = *p;
   }
-#endif
   return out;
 }
 
