@@ -122,8 +122,8 @@ std::vector<std::string> extra_environment(std::size_t count) {
   std::vector<std::string> entries;
   entries.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
-    entries.push_back("BENCH_EXTRA_" + std::to_string(i) + "=value number " +
-                      std::to_string(i));
+    entries.push_back("Bench_Extra_" + std::to_string(i) + "=/opt/extra/" +
+                      std::to_string(i) + "/bin:/usr/lib/extra");
   return entries;
 }
 
