@@ -23,6 +23,12 @@ std::uint64_t hash_bytes(std::uint64_t hash, std::string_view bytes) {
   return hash;
 }
 
+// The bits of a hash kept in a slot: the high ones, as the low ones already
+// chose the slot.
+std::uint32_t check_bits(std::uint64_t hash) {
+  return static_cast<std::uint32_t>(hash >> 32);
+}
+
 } // namespace
 
 Environment::Environment(const std::vector<std::string_view> &entries,
@@ -70,7 +76,7 @@ std::optional<std::string_view> Environment::look_up(std::string_view name) {
   for (std::size_t i = hash & mask; slots_[i].name_length != 0;
        i = (i + 1) & mask) {
     const Slot &slot = slots_[i];
-    if (slot.hash == hash && slot.name_length == name.size() &&
+    if (slot.check == check_bits(hash) && slot.name_length == name.size() &&
         names_equal(slot, key_))
       return entries_[slot.entry].substr(slot.name_length + 1);
   }
@@ -82,8 +88,10 @@ void Environment::build_index() {
   for (std::string_view entry : entries_)
     names +=
         static_cast<std::size_t>(std::count(entry.begin(), entry.end(), '='));
+  // At most two thirds full, which keeps probes short and the table small
+  // even for an environment of thousands of variables.
   std::size_t size = 8;
-  while (size < 2 * names)
+  while (size < names + names / 2)
     size *= 2;
   slots_.assign(size, Slot{});
 
@@ -119,11 +127,11 @@ void Environment::insert(std::uint64_t hash, std::uint32_t entry,
   std::size_t i = hash & mask;
   for (; slots_[i].name_length != 0; i = (i + 1) & mask) {
     const Slot &slot = slots_[i];
-    if (slot.hash == hash && slot.name_length == name_length &&
+    if (slot.check == check_bits(hash) && slot.name_length == name_length &&
         names_equal(slot, key_))
       return;
   }
-  slots_[i] = Slot{hash, entry, name_length};
+  slots_[i] = Slot{check_bits(hash), entry, name_length};
 }
 
 bool Environment::names_equal(const Slot &slot, std::string_view name_key) {

@@ -40,7 +40,7 @@ public:
 private:
   // One name that an entry answers to: its first name_length bytes.
   struct Slot {
-    std::uint64_t hash = 0;
+    std::uint32_t check = 0; // high bits of the name's hash
     std::uint32_t entry = 0;
     std::uint32_t name_length = 0; // 0 marks an empty slot
   };

@@ -33,8 +33,7 @@ void report(TextOutput &errors, std::string_view what, int error) {
 // early only when a read fails or the output does. Returns the read's error
 // code, or 0.
 int copy_expanded(platform::InputFile &input, TextOutput &out) {
-  std::vector<std::string_view> entries = platform::environment_entries();
-  Environment environment(entries, platform::fold_case);
+  Environment environment(platform::environment_entries(), platform::fold_case);
   Expander expander(environment, out);
   TextInput text(expander, input.is_device);
   std::unique_ptr<char[]> block(new char[kReadSize]);
