@@ -60,12 +60,12 @@ for corpus, label in [("dense", "reference-dense corpus"),
 add("peak resident memory, reference-dense corpus, 10,000 more variables",
     f"cat on the {size} corpus, 10,000 more variables",
     float(rss["extra_env"]), float(rss["cat_extra_env"]), 1.0,
-    "memory, 10,000 more variables", show=kib)
+    "memory, 10k variables", show=kib)
 
 with_extra, without = medians("extra_env")
 add("reference-dense corpus with 10,000 more variables, wall time",
     "the same run without them", with_extra, without, 1.5,
-    "10,000 more variables")
+    "time, 10k variables")
 
 lines = [
     "| measure | peer | pctswap | peer time | ratio | target | met? |",
@@ -96,4 +96,5 @@ with open(markdown_path, "w") as file:
 # at or below 1 is a target met.
 with open(data_path, "w") as file:
     for *_, ratio, target, label in rows:
-        file.write(f'"{label}" {ratio / target:.4f}\n')
+        colour = 0x3B75AF if ratio <= target else 0xC0392B
+        file.write(f'"{label}" {ratio / target:.4f} {colour}\n')
