@@ -46,21 +46,50 @@ const char *find_cr_or_ctrl_z(const char *p, const char *end) {
 // through expand_lines, which needs room for twice its input.
 constexpr std::size_t kShortestExpansion = 64;
 
-// Whether any of the eight bytes of word is LF.
-bool has_lf(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  std::uint64_t zeroed = word ^ (kOnes * '\n'); // LF bytes become 0
-  return ((zeroed - kOnes) & ~zeroed & (kOnes * 0x80)) != 0;
-}
-
 // Bytes past the output buffer's capacity that expand_lines may store into
 // and that are never written out.
 constexpr std::size_t kStoreSlack = 16;
 
+#if defined(__SSE2__) // and so x86, whose words are little-endian
+
+// The high bit of each byte of word that is LF. The lowest bit set is exact;
+// any above it may be a false alarm.
+std::uint64_t lf_bytes(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::uint64_t zeroed = word ^ (kOnes * '\n'); // LF bytes become 0
+  return (zeroed - kOnes) & ~zeroed & (kOnes * 0x80);
+}
+
+// The bytes [p, end), at most 8, as the low bytes of a word, read without
+// touching a byte outside [begin, end).
+std::uint64_t load_word(const char *begin, const char *p, const char *end) {
+  std::size_t size = static_cast<std::size_t>(end - p);
+  std::uint64_t word;
+  if (size == 8) {
+    std::memcpy(&word, p, 8);
+  } else if (end - begin >= 8) { // the last 8 bytes, shifted down
+    std::memcpy(&word, end - 8, 8);
+    word >>= 8 * (8 - size);
+  } else if (size >= 4) { // two 4-byte halves that may overlap
+    std::uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, end - 4, 4);
+    word = low | std::uint64_t(high) << 8 * (size - 4);
+  } else { // first, middle and last byte
+    auto byte = [&](std::size_t i) {
+      return std::uint64_t(static_cast<unsigned char>(p[i])) << 8 * i;
+    };
+    word = byte(0) | byte(size / 2) | byte(size - 1);
+  }
+  return word;
+}
+
+#endif
+
 // Copies [p, end) to out with every LF written as CR LF, and returns the end
 // of what it wrote. out must have room for 2 * (end - p) bytes and
-// kStoreSlack more: the vector steps store 16 bytes at a time, past the end
-// of what they keep.
+// kStoreSlack more: the vector and word steps store 16 or 8 bytes at a
+// time, past the end of what they keep.
 char *expand_lines(char *out, const char *p, const char *end) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
@@ -80,27 +109,36 @@ char *expand_lines(char *out, const char *p, const char *end) {
     *out++ = '\n';
     p += at + 1;
   }
-#endif
-  // Most pieces are short and hold no LF: two overlapping words cover a
-  // tail of 8 to 15 bytes.
-  std::size_t size = static_cast<std::size_t>(end - p);
-  if (size >= 8 && size < 16) {
-    std::uint64_t head_word, tail_word;
-    std::memcpy(&head_word, p, 8);
-    std::memcpy(&tail_word, end - 8, 8);
-    if (!has_lf(head_word) && !has_lf(tail_word)) {
-      std::memcpy(out, &head_word, 8);
-      std::memcpy(out + size - 8, &tail_word, 8);
-      return out + size;
+  // The tail, and most pieces, which are short: a word at a time, read
+  // without storing it first (a word put together in memory byte by byte
+  // stalls when read back whole).
+  const char *begin = p;
+  while (p != end) {
+    std::size_t size =
+        std::min<std::size_t>(8, static_cast<std::size_t>(end - p));
+    std::uint64_t word = load_word(begin, p, p + size);
+    std::memcpy(out, &word, 8);
+    std::uint64_t lfs = lf_bytes(word);
+    if (size < 8)
+      lfs &= (std::uint64_t(1) << 8 * size) - 1;
+    if (lfs == 0) {
+      p += size;
+      out += size;
+      continue;
     }
+    std::size_t at = static_cast<std::size_t>(__builtin_ctzll(lfs)) / 8;
+    out += at;
+    *out++ = '\r';
+    *out++ = '\n';
+    p += at + 1;
   }
-  // Byte by byte without a branch on the byte, whose being LF is the least
-  // predictable thing about it.
+#else
   for (; p != end; ++p) {
     *out = '\r';
     out += *p == '\n';
     *out++ = *p;
   }
+#endif
   return out;
 }
 
