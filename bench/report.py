@@ -3,7 +3,10 @@ table, and the data file that results.gp draws.
 
 Usage: report.py WORK_FOLDER MEBIBYTES RESULTS_MD RESULTS_DAT
 """
+import datetime
 import json
+import os
+import subprocess
 import sys
 
 work, size_mib, markdown_path, data_path = sys.argv[1:5]
@@ -67,7 +70,22 @@ add("reference-dense corpus with 10,000 more variables, wall time",
     "the same run without them", with_extra, without, 1.5,
     "time, 10k variables")
 
+def machine():
+    model = "unknown processor"
+    with open("/proc/cpuinfo") as file:
+        for line in file:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"],
+                            capture_output=True, text=True).stdout.strip()
+    return (f"Measured {datetime.date.today()} on {model}, "
+            f"{os.cpu_count()} cores, pctswap at commit {commit}.")
+
+
 lines = [
+    machine(),
+    "",
     "| measure | peer | pctswap | peer time | ratio | target | met? |",
     "|---|---|---|---|---|---|---|",
 ]
