@@ -8,6 +8,12 @@
 
 #include <climits>
 
+// The path goes to the open as typed: MinGW-w64's start-up code would
+// otherwise expand wildcards in the arguments when built to do so.
+extern "C" {
+int _dowildcard = 0;
+}
+
 namespace pctswap::platform {
 namespace {
 
@@ -125,22 +131,24 @@ std::vector<std::string_view> environment_entries() {
 bool fold_case(std::string_view text, std::string &key) {
   if (text.empty())
     return true;
-  if (text.size() > INT_MAX)
+  if (text.size() > INT_MAX / 2)
     return false;
-  static std::wstring wide;
   int length = static_cast<int>(text.size());
   int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(),
                                   length, nullptr, 0);
   if (units == 0)
     return false;
-  wide.resize(static_cast<std::size_t>(units));
+  static std::wstring scratch; // decoded units, then lowered ones
+  scratch.resize(2 * static_cast<std::size_t>(units));
+  wchar_t *decoded = scratch.data();
+  wchar_t *lowered = decoded + units;
   if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length,
-                          wide.data(), units) != units ||
-      LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, wide.data(), units,
-                   wide.data(), units) != units)
+                          decoded, units) != units ||
+      LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, decoded, units,
+                   lowered, units) != units)
     return false;
-  key.append(reinterpret_cast<const char *>(wide.data()),
-             wide.size() * sizeof(wchar_t));
+  key.append(reinterpret_cast<const char *>(lowered),
+             static_cast<std::size_t>(units) * sizeof(wchar_t));
   return true;
 }
 

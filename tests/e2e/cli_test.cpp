@@ -62,6 +62,14 @@ TEST(CliTest, InputThatCannotBeOpened) {
                  1);
 }
 
+TEST(CliTest, WildcardsInThePathAreNotExpanded) {
+  TempDir dir;
+  dir.write("in.txt", "text");
+  std::string path = dir.path() + "/*.txt";
+  expect_outcome(run_file(path, {}),
+                 "The file " + path + ", could not be opened", "", 1);
+}
+
 // Takes from the process, before it runs the program, the capabilities that
 // let root read any file, so that file permissions hold for it too.
 void give_up_read_override() {
