@@ -32,23 +32,16 @@ void prepare_process() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
+// A folder fails to open: only FILE_FLAG_BACKUP_SEMANTICS gives a handle to
+// one.
 bool open_input(const char *path, InputFile &file) {
   HANDLE handle =
       CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return false;
-  DWORD type = GetFileType(handle);
-  if (type == FILE_TYPE_DISK) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      CloseHandle(handle);
-      return false;
-    }
-  }
   file.handle = reinterpret_cast<std::intptr_t>(handle);
-  file.is_device = type == FILE_TYPE_CHAR;
+  file.is_device = GetFileType(handle) == FILE_TYPE_CHAR;
   return true;
 }
 
