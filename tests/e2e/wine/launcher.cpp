@@ -1,10 +1,10 @@
 // Runs a Windows build of pctswap under Wine with exactly the environment and
 // arguments that this launcher was given. Wine would otherwise rebuild the
 // environment (sorted, HOME and PATH replaced, its own variables added,
-// non-ASCII text converted), so everything travels hex-encoded to starter.exe,
-// which starts the program with it inside Wine.
+// non-ASCII text converted), so everything travels hex-encoded to
+// wine_starter.exe, which starts the program with it inside Wine.
 //
-// Usage: launcher [NAME=VALUE...] WINE STARTER PROGRAM [ARG...]
+// Usage: wine_launcher [NAME=VALUE...] WINE STARTER PROGRAM [ARG...]
 // The NAME=VALUE words are Wine's own environment, such as WINEPREFIX.
 #include <cstdio>
 #include <cstring>
@@ -42,7 +42,7 @@ int main(int argc, char **argv) {
   for (; i < argc && std::strchr(argv[i], '=') != nullptr; ++i)
     wine_environment.emplace_back(argv[i]);
   if (argc - i < 3) {
-    std::fputs("usage: launcher [NAME=VALUE...] WINE STARTER PROGRAM "
+    std::fputs("usage: wine_launcher [NAME=VALUE...] WINE STARTER PROGRAM "
                "[ARG...]\n",
                stderr);
     return 125;

@@ -1,9 +1,9 @@
-// The Windows half of the Wine launcher: runs inside Wine, starts the program
+// The Windows half of wine_launcher: runs inside Wine, starts the program
 // under test with the environment block and arguments that the launcher
 // passed hex-encoded, and exits with the program's status.
 //
-// Usage: starter.exe xENV xPROGRAM [xARG...], each word "x" and hex digits.
-// ENV is the entries, each ended by a NUL, in the test's order.
+// Usage: wine_starter.exe xENV xPROGRAM [xARG...], each word "x" and hex
+// digits. ENV is the entries, each ended by a NUL, in the test's order.
 #include <windows.h>
 
 #include <string>
