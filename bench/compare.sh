@@ -17,8 +17,8 @@ size_mib=${1:-256}
 build=$root/build-bench
 corpus=$build/corpus
 work=$build/compare
-runs=${PCTSWAP_BENCH_RUNS:-10}
-slow_runs=${PCTSWAP_BENCH_SLOW_RUNS:-5}
+runs=${PCTSWAP_BENCH_RUNS:-15}
+slow_runs=${PCTSWAP_BENCH_SLOW_RUNS:-7}
 
 need_packages cmake g++ libbenchmark-dev hyperfine gnuplot-nox dos2unix \
   gettext-base time perl python3
