@@ -53,29 +53,8 @@ bool close_input(InputFile &file) {
   return ::close(fd) == 0;
 }
 
-namespace {
-
-// A Linux pipe holds 64 KiB by default, less than one of our writes: a
-// larger one lets the writer and the reader each go on with fewer waits for
-// the other. Where the system refuses, the pipe stays as it is.
-void widen_pipe(int fd) {
-#if defined(F_SETPIPE_SZ)
-  constexpr int kPipeSize = 1024 * 1024;
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode))
-    (void)::fcntl(fd, F_SETPIPE_SZ, kPipeSize);
-#else
-  (void)fd;
-#endif
-}
-
-} // namespace
-
 StandardStream::StandardStream(Which which)
-    : handle_(which == output ? STDOUT_FILENO : STDERR_FILENO) {
-  if (which == output)
-    widen_pipe(STDOUT_FILENO);
-}
+    : handle_(which == output ? STDOUT_FILENO : STDERR_FILENO) {}
 
 int StandardStream::write_all(std::string_view bytes) {
   const char *p = bytes.data();
