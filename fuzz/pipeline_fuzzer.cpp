@@ -10,7 +10,6 @@
 #include "expander.h"
 #include "platform/platform.h"
 #include "reference_model.h"
-#include "test_support.h"
 #include "text_mode.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -126,6 +125,26 @@ void print_bytes(const char *label, const std::string &bytes) {
   std::abort();
 }
 
+// Fails the write numbered fail_at, and only that one, so that a write
+// attempted after the failure would show in the output.
+class FailingOnce : public pctswap::RawOutput {
+public:
+  FailingOnce(bool fails, std::size_t fail_at)
+      : fails_(fails), fail_at_(fail_at) {}
+  int write_all(std::string_view bytes) override {
+    if (fails_ && writes_++ == fail_at_)
+      return EIO;
+    text.append(bytes);
+    return 0;
+  }
+  std::string text;
+
+private:
+  bool fails_;
+  std::size_t fail_at_;
+  std::size_t writes_ = 0;
+};
+
 bool is_prefix(const std::string &prefix, const std::string &text) {
   return text.compare(0, prefix.size(), prefix) == 0 &&
          prefix.size() <= text.size();
@@ -140,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes,
   std::vector<std::string_view> entries(c.environment.begin(),
                                         c.environment.end());
   pctswap::Environment environment(entries, pctswap::platform::fold_case);
-  pctswap::testing::RecordingOutput raw(c.output_fails ? EIO : 0, c.fail_at);
+  FailingOnce raw(c.output_fails, c.fail_at);
   pctswap::TextOutput out(raw, c.buffer_size);
   pctswap::Expander expander(environment, out);
   pctswap::TextInput input(expander, c.device);
@@ -153,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes,
 
   std::string expected =
       pctswap_model::expected_output(c.environment, c.blocks, c.device);
-  std::string got = raw.text();
+  std::string got = raw.text;
   if (error == 0 && got != expected)
     fail(c, "output differs from the model", expected, got);
   if (error != 0 && (error != EIO || !c.output_fails))
