@@ -58,8 +58,8 @@ std::optional<std::string_view> Environment::find(std::string_view name) {
 void Environment::build_index() {
   std::size_t names = 0;
   for (std::string_view entry : entries_)
-    names += static_cast<std::size_t>(
-        std::count(entry.begin(), entry.end(), '='));
+    names +=
+        static_cast<std::size_t>(std::count(entry.begin(), entry.end(), '='));
   std::size_t size = 8;
   while (size < 2 * names)
     size *= 2;
@@ -73,8 +73,7 @@ void Environment::build_index() {
     key_.clear();
     std::uint64_t hash = kFnvOffset;
     std::size_t piece = 0;
-    for (std::size_t equals = entry.find('=');
-         equals != std::string_view::npos;
+    for (std::size_t equals = entry.find('='); equals != std::string_view::npos;
          equals = entry.find('=', equals + 1)) {
       std::size_t folded = key_.size();
       if (!fold_(entry.substr(piece, equals - piece), key_))

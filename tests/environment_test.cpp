@@ -68,10 +68,18 @@ TEST_F(EnvironmentTest, CLocaleFoldsOnlyAsciiLetters) {
 
 TEST_F(EnvironmentTest, Utf8LocaleFoldsEveryLetter) {
   use_locale("C.UTF-8");
-  check({{"CAF\xC3\x89=1"}, "caf\xC3\xA9", "1"});         // CAFÉ, café
+  check({{"CAF\xC3\x89=1"}, "caf\xC3\xA9", "1"}); // CAFÉ, café
   check({{"\xCE\xA3\xCE\xA9=greek"}, "\xCF\x83\xCF\x89", "greek"}); // ΣΩ, σω
-  check({{"\xFF" "A=1"}, "\xFF" "A", std::nullopt}); // not valid text
-  check({{"\xFF" "A=1", "B=2"}, "b", "2"});
+  check({{"\xFF"
+          "A=1"},
+         "\xFF"
+         "A",
+         std::nullopt}); // not valid text
+  check({{"\xFF"
+          "A=1",
+          "B=2"},
+         "b",
+         "2"});
   check({{"CAF\xC3=1"}, "caf\xC3", std::nullopt}); // a cut character
 }
 

@@ -11,8 +11,7 @@ using namespace std::string_literals;
 using testing::StringSink;
 
 const std::vector<std::string_view> kEntries = {
-    "HOME=C:\\x", "A=1",       "B=2",           "EMPTY=",
-    "PCT=%B%",    "NL=x\ny",   "SPACED=a b c",
+    "HOME=C:\\x", "A=1", "B=2", "EMPTY=", "PCT=%B%", "NL=x\ny", "SPACED=a b c",
 };
 
 std::string expand(const std::vector<std::string_view> &entries,
@@ -69,9 +68,9 @@ TEST(ExpanderTest, ExpandsReferences) {
 TEST(ExpanderTest, OutputDoesNotDependOnBlockSplits) {
   for (const Case &c : kCases) {
     for (std::size_t split = 0; split <= c.input.size(); ++split)
-      EXPECT_EQ(expand(kEntries, {c.input.substr(0, split),
-                                  c.input.substr(split)}),
-                c.expected)
+      EXPECT_EQ(
+          expand(kEntries, {c.input.substr(0, split), c.input.substr(split)}),
+          c.expected)
           << "input: " << c.input << " split at " << split;
     std::vector<std::string> bytes;
     for (char byte : c.input)

@@ -38,32 +38,50 @@ TEST(TextInputTest, CrLfBecomesLfAndCtrlZEndsAFile) {
       {"\r\r\n", "\r\n"},
       {"\r\n\r\n", "\n\n"},
       {"\n\r", "\n\r"},
-      {"a\x1a" "b", "a"},
-      {"\x1a" "abc", ""},
+      {"a\x1a"
+       "b",
+       "a"},
+      {"\x1a"
+       "abc",
+       ""},
       {"a\r\x1a\n", "a\r"},
-      {"a\x1a\x1a" "b\r\n", "a"},
+      {"a\x1a\x1a"
+       "b\r\n",
+       "a"},
       {"\x80\xff\x00\t", "\x80\xff\x00\t"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(translate_input({c.input}, false), c.expected)
         << "input: " << c.input;
     for (std::size_t split = 0; split <= c.input.size(); ++split)
-      EXPECT_EQ(translate_input({c.input.substr(0, split),
-                                 c.input.substr(split)},
-                                false),
+      EXPECT_EQ(translate_input(
+                    {c.input.substr(0, split), c.input.substr(split)}, false),
                 c.expected)
           << "input: " << c.input << " split at " << split;
   }
 }
 
 TEST(TextInputTest, DeviceCtrlZCutsOnlyItsOwnBlock) {
-  EXPECT_EQ(translate_input({"one\r\n", "ab\x1a" "cd\n", "ef\n"}, true),
+  EXPECT_EQ(translate_input({"one\r\n",
+                             "ab\x1a"
+                             "cd\n",
+                             "ef\n"},
+                            true),
             "one\nabef\n");
-  EXPECT_EQ(translate_input({"ab\n", "\x1a" "cd\n", "ef\n"}, true), "ab\n");
+  EXPECT_EQ(translate_input({"ab\n",
+                             "\x1a"
+                             "cd\n",
+                             "ef\n"},
+                            true),
+            "ab\n");
   EXPECT_EQ(translate_input({"a\r", "\x1a", "\n"}, true), "a\r");
   EXPECT_EQ(translate_input({"a\r", "\nb"}, true), "a\nb");
   // The same blocks from a file end at the first Ctrl-Z.
-  EXPECT_EQ(translate_input({"one\r\n", "ab\x1a" "cd\n", "ef\n"}, false),
+  EXPECT_EQ(translate_input({"one\r\n",
+                             "ab\x1a"
+                             "cd\n",
+                             "ef\n"},
+                            false),
             "one\nab");
 }
 
@@ -71,10 +89,13 @@ TEST(TextInputTest, FeedSaysWhenTheInputHasEnded) {
   StringSink out;
   TextInput file(out, false);
   EXPECT_TRUE(file.feed("abc"));
-  EXPECT_FALSE(file.feed("d\x1a" "e"));
+  EXPECT_FALSE(file.feed("d\x1a"
+                         "e"));
   TextInput device(out, true);
-  EXPECT_TRUE(device.feed("d\x1a" "e"));
-  EXPECT_FALSE(device.feed("\x1a" "e"));
+  EXPECT_TRUE(device.feed("d\x1a"
+                          "e"));
+  EXPECT_FALSE(device.feed("\x1a"
+                           "e"));
 }
 
 TEST(TextOutputTest, EveryLfLeavesAsCrLf) {

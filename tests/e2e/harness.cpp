@@ -1,0 +1,231 @@
+// fork and execve with pipes for the standard streams, read with poll so that
+// a program writing much to both streams never blocks on a full pipe.
+#include "harness.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <ftw.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pctswap::e2e {
+namespace {
+
+[[noreturn]] void fail(const std::string &what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+std::vector<std::string> split_words(const char *text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char *p = text; *p != '\0'; ++p) {
+    if (*p == ' ') {
+      if (!word.empty())
+        words.push_back(word);
+      word.clear();
+    } else {
+      word += *p;
+    }
+  }
+  if (!word.empty())
+    words.push_back(word);
+  return words;
+}
+
+// The command line before the program's own arguments.
+std::vector<std::string> command_prefix() {
+  const char *exe = std::getenv("PCTSWAP_EXE");
+  if (exe == nullptr || *exe == '\0')
+    throw std::runtime_error("PCTSWAP_EXE names no program");
+  std::vector<std::string> prefix;
+  if (const char *launcher = std::getenv("PCTSWAP_LAUNCHER"))
+    prefix = split_words(launcher);
+  prefix.emplace_back(exe);
+  return prefix;
+}
+
+// A launcher is found on the test's own PATH; the program itself is a path.
+std::string find_program(const std::string &name) {
+  if (name.find('/') != std::string::npos)
+    return name;
+  const char *path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t colon = dirs.find(':', start);
+    if (colon == std::string::npos)
+      colon = dirs.size();
+    std::string candidate = dirs.substr(start, colon - start) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    start = colon + 1;
+  }
+  return name;
+}
+
+std::vector<char *> c_strings(std::vector<std::string> &texts) {
+  std::vector<char *> pointers;
+  for (std::string &text : texts)
+    pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void make_pipe(int fds[2]) {
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    fail("pipe");
+}
+
+[[noreturn]] void exec_child(const Invocation &invocation,
+                             std::vector<std::string> argv, int in_fd,
+                             int out_fd, int err_fd) {
+  int out = out_fd;
+  if (invocation.stdout_path)
+    out = ::open(invocation.stdout_path->c_str(), O_WRONLY);
+  if (in_fd < 0 || out < 0 || ::dup2(in_fd, 0) < 0 || ::dup2(out, 1) < 0 ||
+      ::dup2(err_fd, 2) < 0)
+    ::_exit(126);
+  ::signal(SIGPIPE, SIG_DFL);
+  if (invocation.in_child)
+    invocation.in_child();
+  std::vector<std::string> env = invocation.env;
+  std::vector<char *> argv_pointers = c_strings(argv);
+  std::vector<char *> env_pointers = c_strings(env);
+  ::execve(argv_pointers[0], argv_pointers.data(), env_pointers.data());
+  ::_exit(127);
+}
+
+// Reads both output pipes to their ends while feeding the input pipe.
+void pump(int in_fd, std::string_view input, int out_fd, int err_fd,
+          Outcome &outcome) {
+  struct pollfd fds[3] = {
+      {out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
+  std::string *sinks[2] = {&outcome.out, &outcome.err};
+  std::size_t fed = 0;
+  if (in_fd >= 0 && input.empty()) {
+    ::close(in_fd);
+    fds[2].fd = -1;
+  }
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (::poll(fds, 3, -1) < 0) {
+      if (errno == EINTR)
+        continue;
+      fail("poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0)
+        continue;
+      char buffer[65536];
+      ssize_t count = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (count > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(count));
+      } else if (count == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+      }
+    }
+    if (fds[2].fd >= 0 && fds[2].revents != 0) {
+      ssize_t count =
+          (fds[2].revents & POLLOUT)
+              ? ::write(fds[2].fd, input.data() + fed,
+                        std::min<std::size_t>(input.size() - fed, 65536))
+              : -1;
+      if (count > 0)
+        fed += static_cast<std::size_t>(count);
+      if (count < 0 || fed == input.size()) {
+        ::close(fds[2].fd);
+        fds[2].fd = -1;
+      }
+    }
+  }
+  if (fds[2].fd >= 0)
+    ::close(fds[2].fd);
+}
+
+int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
+  return ::remove(path);
+}
+
+} // namespace
+
+bool launched() {
+  const char *launcher = std::getenv("PCTSWAP_LAUNCHER");
+  return launcher != nullptr && *launcher != '\0';
+}
+
+Outcome run(const Invocation &invocation) {
+  std::vector<std::string> argv = command_prefix();
+  argv[0] = find_program(argv[0]);
+  argv.insert(argv.end(), invocation.args.begin(), invocation.args.end());
+
+  int in_pipe[2] = {-1, -1}, out_pipe[2], err_pipe[2];
+  if (invocation.stdin_data)
+    make_pipe(in_pipe);
+  make_pipe(out_pipe);
+  make_pipe(err_pipe);
+
+  pid_t child = ::fork();
+  if (child < 0)
+    fail("fork");
+  if (child == 0) {
+    int in_fd = invocation.stdin_data
+                    ? in_pipe[0]
+                    : ::open(invocation.stdin_path.c_str(), O_RDONLY);
+    exec_child(invocation, argv, in_fd, out_pipe[1], err_pipe[1]);
+  }
+  if (invocation.stdin_data)
+    ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+
+  // A program that stops reading its input must not kill the test with
+  // SIGPIPE.
+  ::signal(SIGPIPE, SIG_IGN);
+  Outcome outcome;
+  pump(in_pipe[1], invocation.stdin_data.value_or(""), out_pipe[0], err_pipe[0],
+       outcome);
+
+  int wait_status;
+  while (::waitpid(child, &wait_status, 0) < 0)
+    if (errno != EINTR)
+      fail("waitpid");
+  if (WIFEXITED(wait_status))
+    outcome.status = WEXITSTATUS(wait_status);
+  else if (WIFSIGNALED(wait_status))
+    outcome.signal = WTERMSIG(wait_status);
+  return outcome;
+}
+
+TempDir::TempDir() {
+  const char *tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/pctswap-e2e-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr)
+    fail("mkdtemp");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  ::nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string TempDir::write(const std::string &name,
+                           const std::string &content) const {
+  std::string path = path_ + "/" + name;
+  FILE *file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    fail("fopen " + path);
+  bool written =
+      std::fwrite(content.data(), 1, content.size(), file) == content.size();
+  if (std::fclose(file) != 0 || !written)
+    fail("write " + path);
+  return path;
+}
+
+} // namespace pctswap::e2e
