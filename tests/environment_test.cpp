@@ -26,9 +26,16 @@ void check(const Lookup &lookup) {
 
 class EnvironmentTest : public ::testing::Test {
 protected:
+  // A skip here ends only this function: callers return when IsSkipped().
   void use_locale(const char *name) {
+#ifdef _WIN32
+    GTEST_SKIP() << "locale " << name
+                 << ": Windows takes letter case from the ANSI code page, "
+                    "not from the C library's locale";
+#else
     if (std::setlocale(LC_CTYPE, name) == nullptr)
       GTEST_SKIP() << "locale " << name << " is not installed";
+#endif
   }
   void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
 };
@@ -61,6 +68,8 @@ TEST_F(EnvironmentTest, LookupRules) {
 
 TEST_F(EnvironmentTest, CLocaleFoldsOnlyAsciiLetters) {
   use_locale("C");
+  if (IsSkipped())
+    return;
   check({{"CAF\xC9=1"}, "caf\xE9", std::nullopt});
   check({{"CAF\xC9=1"}, "caf\xC9", "1"});
   check({{"\xFF\xFE=raw"}, "\xFF\xFE", "raw"});
@@ -68,6 +77,8 @@ TEST_F(EnvironmentTest, CLocaleFoldsOnlyAsciiLetters) {
 
 TEST_F(EnvironmentTest, Utf8LocaleFoldsEveryLetter) {
   use_locale("C.UTF-8");
+  if (IsSkipped())
+    return;
   check({{"CAF\xC3\x89=1"}, "caf\xC3\xA9", "1"}); // CAFÉ, café
   check({{"\xCE\xA3\xCE\xA9=greek"}, "\xCF\x83\xCF\x89", "greek"}); // ΣΩ, σω
   check({{"\xFF"

@@ -62,6 +62,14 @@ TEST(CliTest, InputThatCannotBeOpened) {
                  1);
 }
 
+TEST(CliTest, WildcardsInThePathAreNotExpanded) {
+  TempDir dir;
+  dir.write("in.txt", "text");
+  std::string path = dir.path() + "/*.txt";
+  expect_outcome(run_file(path, {}),
+                 "The file " + path + ", could not be opened", "", 1);
+}
+
 // Takes from the process, before it runs the program, the capabilities that
 // let root read any file, so that file permissions hold for it too.
 void give_up_read_override() {
@@ -84,6 +92,9 @@ void give_up_read_override() {
 }
 
 TEST(CliTest, InputWithoutReadPermission) {
+  if (windows_program())
+    GTEST_SKIP() << "Wine's server opens files with its own rights, not the "
+                    "program's";
   TempDir dir;
   std::string path = dir.write("secret.txt", "secret");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
@@ -131,6 +142,9 @@ TEST(CliTest, ExpandsWithTheExactEnvironment) {
 }
 
 TEST(CliTest, LetterCaseFollowsTheLocale) {
+  if (windows_program())
+    GTEST_SKIP() << "Windows takes letter case from its ANSI code page, which "
+                    "LC_ALL does not choose (see windows_case_test.cpp)";
   TempDir dir;
   std::string path = dir.write("in.txt", "%caf\xC3\xA9%");
   expect_outcome(run_file(path, {"LC_ALL=C.UTF-8", "CAF\xC3\x89=yes"}), "yes",
@@ -140,6 +154,9 @@ TEST(CliTest, LetterCaseFollowsTheLocale) {
 }
 
 TEST(CliTest, PipeGivenAsPathEndsAtCtrlZ) {
+  if (windows_program())
+    GTEST_SKIP() << "under Wine, /dev/stdin names the standard input of "
+                    "Wine's server, not the program's";
   Invocation invocation;
   invocation.args = {"/dev/stdin"};
   invocation.env = {"A=1"};
@@ -153,9 +170,12 @@ TEST(CliTest, EmptyDeviceGivesNothing) {
 }
 
 TEST(CliTest, ReadFailureIsReportedAfterTheOutputSoFar) {
-  // Reading /proc/self/mem at offset 0 fails with EIO.
+  // Reading /proc/self/mem at offset 0 fails with EIO, which Wine reports as
+  // ERROR_NOT_READY. The reason is the system's text: Wine's for a Windows
+  // build.
+  std::string reason = windows_program() ? "Not ready." : "Input/output error";
   expect_outcome(run_file("/proc/self/mem", {}), "",
-                 "Error reading input file: Input/output error\r\n", 2);
+                 "Error reading input file: " + reason + "\r\n", 2);
 }
 
 TEST(CliTest, WriteFailureIsReported) {
@@ -163,11 +183,16 @@ TEST(CliTest, WriteFailureIsReported) {
   Invocation invocation;
   invocation.args = {dir.write("in.txt", "some text\r\n")};
   invocation.stdout_path = "/dev/full";
+  std::string reason =
+      windows_program() ? "Disk full." : "No space left on device";
   expect_outcome(run(invocation), "",
-                 "Error writing output: No space left on device\r\n", 2);
+                 "Error writing output: " + reason + "\r\n", 2);
 }
 
 TEST(CliTest, TerminalDeliversBlocksThatCtrlZCutsShort) {
+  if (windows_program())
+    GTEST_SKIP() << "Wine's server would open the terminal as its own; the "
+                    "console of Windows has no place under Wine here";
   int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
   ASSERT_EQ(::grantpt(master), 0);

@@ -159,6 +159,12 @@ bool launched() {
   return launcher != nullptr && *launcher != '\0';
 }
 
+bool windows_program() {
+  const char *exe = std::getenv("PCTSWAP_EXE");
+  std::string_view name = exe != nullptr ? exe : "";
+  return name.size() >= 4 && name.substr(name.size() - 4) == ".exe";
+}
+
 Outcome run(const Invocation &invocation) {
   std::vector<std::string> argv = command_prefix();
   argv[0] = find_program(argv[0]);

@@ -35,6 +35,10 @@ Outcome run(const Invocation &invocation);
 // True when the program runs through a launcher rather than directly.
 bool launched();
 
+// True when the program is a Windows build (its name ends in .exe), which
+// runs here under Wine.
+bool windows_program();
+
 // A folder of its own for a test's files, removed with everything in it.
 class TempDir {
 public:

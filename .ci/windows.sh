@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The Windows build in CI: cross-compiles pctswap.exe with MinGW-w64, runs its
+# unit tests and the end-to-end suite under Wine, and builds the packages:
+# the .deb from the native build in build/ and the .zip from build-mingw/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source .ci/packages.sh
+
+need_packages cmake g++ libgtest-dev googletest dpkg-dev \
+  g++-mingw-w64-x86-64 wine wine64
+
+# A Wine of this run's own: a fresh prefix, no debug output on stderr, no
+# display, and one server kept for all the short runs that follow.
+wine_home=$(mktemp -d)
+export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all
+unset DISPLAY
+trap 'wineserver -k || true; rm -rf "$wine_home"' EXIT
+mkdir "$WINEPREFIX"
+wineserver -p
+wineboot -i
+
+cmake --preset mingw
+cmake --build build-mingw -j2
+ctest --test-dir build-mingw --output-on-failure
+
+# The native end-to-end suite, run against pctswap.exe under Wine.
+cmake -S . -B build
+cmake --build build -j2 --target e2e_tests wine_launcher
+launcher=("$PWD/build/tests/wine_launcher" "WINEPREFIX=$WINEPREFIX"
+  "WINEDEBUG=-all" "$(command -v wine)" "$PWD/build-mingw/tests/wine_starter.exe")
+PCTSWAP_EXE="$PWD/build-mingw/pctswap.exe" PCTSWAP_LAUNCHER="${launcher[*]}" \
+  build/tests/e2e_tests
+
+(cd build && cpack)
+(cd build-mingw && cpack)
+cmake -E tar tf build-mingw/pctswap-*-windows-x86_64.zip
+dpkg-deb --contents build/pctswap_*_amd64.deb

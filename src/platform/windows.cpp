@@ -1,0 +1,148 @@
+// The platform seam on Windows: raw handles through the Win32 API, the narrow
+// environment block and the letter case of the ANSI code page. The C
+// runtime's streams are never used, so its text mode cannot translate a byte
+// twice or read past a Ctrl-Z.
+#include "platform.h"
+
+#include <windows.h>
+
+#include <climits>
+
+// The path goes to the open as typed: MinGW-w64's start-up code would
+// otherwise expand wildcards in the arguments when built to do so.
+extern "C" {
+int _dowildcard = 0;
+}
+
+namespace pctswap::platform {
+namespace {
+
+// ReadFile and WriteFile take a DWORD count; larger requests go in pieces.
+constexpr std::size_t kLargestTransfer = 1u << 30;
+
+HANDLE handle_of(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+} // namespace
+
+// A path on a drive without its medium fails to open rather than stopping
+// the run on a dialog box.
+void prepare_process() {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+// A folder fails to open: only FILE_FLAG_BACKUP_SEMANTICS gives a handle to
+// one.
+bool open_input(const char *path, InputFile &file) {
+  HANDLE handle =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return false;
+  file.handle = reinterpret_cast<std::intptr_t>(handle);
+  file.is_device = GetFileType(handle) == FILE_TYPE_CHAR;
+  return true;
+}
+
+// A pipe whose writer has gone reports ERROR_BROKEN_PIPE: that is its end.
+std::ptrdiff_t read_input(InputFile &file, char *buffer, std::size_t size,
+                          int &error) {
+  DWORD wanted =
+      static_cast<DWORD>(size < kLargestTransfer ? size : kLargestTransfer);
+  DWORD count = 0;
+  if (!ReadFile(handle_of(file.handle), buffer, wanted, &count, nullptr)) {
+    DWORD code = GetLastError();
+    if (code == ERROR_BROKEN_PIPE)
+      return 0;
+    error = static_cast<int>(code);
+    return -1;
+  }
+  return static_cast<std::ptrdiff_t>(count);
+}
+
+bool close_input(InputFile &file) {
+  HANDLE handle = handle_of(file.handle);
+  file.handle = -1;
+  return CloseHandle(handle) != 0;
+}
+
+StandardStream::StandardStream(Which which)
+    : handle_(reinterpret_cast<std::intptr_t>(GetStdHandle(
+          which == output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE))) {}
+
+int StandardStream::write_all(std::string_view bytes) {
+  const char *p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    DWORD wanted =
+        static_cast<DWORD>(left < kLargestTransfer ? left : kLargestTransfer);
+    DWORD written = 0;
+    if (!WriteFile(handle_of(handle_), p, wanted, &written, nullptr))
+      return static_cast<int>(GetLastError());
+    p += written;
+    left -= written;
+  }
+  return 0;
+}
+
+// The system's text in the user's language. It ends in CR LF, which goes;
+// a CR LF inside a longer text becomes LF, which leaves as CR LF again.
+std::string error_text(int error) {
+  char *message = nullptr;
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                    FORMAT_MESSAGE_FROM_SYSTEM |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, static_cast<DWORD>(error), 0,
+                                reinterpret_cast<char *>(&message), 0, nullptr);
+  if (length == 0)
+    return "Unknown error " + std::to_string(static_cast<DWORD>(error));
+  std::string text;
+  for (DWORD i = 0; i < length; ++i)
+    if (!(message[i] == '\r' && i + 1 < length && message[i + 1] == '\n'))
+      text += message[i];
+  LocalFree(message);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+    text.pop_back();
+  return text;
+}
+
+// The block is the process's own copy and lives as long as the process.
+std::vector<std::string_view> environment_entries() {
+  std::vector<std::string_view> entries;
+  const char *entry = GetEnvironmentStringsA();
+  if (entry == nullptr)
+    return entries;
+  for (; *entry != '\0'; entry += entries.back().size() + 1)
+    entries.emplace_back(entry);
+  return entries;
+}
+
+// The text is decoded from the ANSI code page, refusing what is not valid
+// in it, and each UTF-16 unit lowered by the system's case table; the key
+// holds the lowered units.
+bool fold_case(std::string_view text, std::string &key) {
+  if (text.empty())
+    return true;
+  if (text.size() > INT_MAX / 2)
+    return false;
+  int length = static_cast<int>(text.size());
+  int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(),
+                                  length, nullptr, 0);
+  if (units == 0)
+    return false;
+  static std::wstring scratch; // decoded units, then lowered ones
+  scratch.resize(2 * static_cast<std::size_t>(units));
+  wchar_t *decoded = scratch.data();
+  wchar_t *lowered = decoded + units;
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length,
+                          decoded, units) != units ||
+      LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, decoded, units,
+                   lowered, units) != units)
+    return false;
+  key.append(reinterpret_cast<const char *>(lowered),
+             static_cast<std::size_t>(units) * sizeof(wchar_t));
+  return true;
+}
+
+} // namespace pctswap::platform
