@@ -27,7 +27,7 @@ struct Case {
   bool device = false;
   std::size_t buffer_size = 0;
   bool output_fails = false;
-  std::size_t fail_at = 0; // the first write that fails, when output_fails
+  std::size_t fail_at = 0; // the one write that fails, when output_fails
   std::vector<std::string> environment;
   std::vector<std::string> blocks;
 };
@@ -146,8 +146,8 @@ private:
 };
 
 bool is_prefix(const std::string &prefix, const std::string &text) {
-  return text.compare(0, prefix.size(), prefix) == 0 &&
-         prefix.size() <= text.size();
+  return prefix.size() <= text.size() &&
+         text.compare(0, prefix.size(), prefix) == 0;
 }
 
 } // namespace
@@ -178,6 +178,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes,
   if (error != 0 && (error != EIO || !c.output_fails))
     fail(c, "an error no write returned", expected, got);
   if (error != 0 && !is_prefix(got, expected))
-    fail(c, "output before the failed write is not the model's", expected, got);
+    fail(c, "output is not a prefix of the model's", expected, got);
   return 0;
 }
