@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The fault-finding steps of continuous integration: the whole test suite in
+# the sanitized build, the fuzzer over its seed corpus and then for about a
+# minute, and the end-to-end cases under valgrind's memcheck. Run from
+# .ci/run after the release build in build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source .ci/packages.sh
+
+need_packages cmake g++ libgtest-dev clang-14 libclang-rt-14-dev valgrind
+
+# AddressSanitizer and UndefinedBehaviorSanitizer over every test. The
+# end-to-end tests run the sanitized program, so LeakSanitizer checks each of
+# those runs at its exit.
+cmake --preset sanitize
+cmake --build build-sanitize -j2
+ctest --test-dir build-sanitize --output-on-failure
+
+# The fuzzer: its test replays the seed corpus, then a bounded run. New inputs
+# go to a scratch folder; the repository's corpus is only read.
+cmake --preset fuzz
+cmake --build build-fuzz -j2
+ctest --test-dir build-fuzz --output-on-failure
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+build-fuzz/fuzz/pipeline_fuzzer -max_total_time=60 -print_final_stats=1 \
+  -artifact_prefix="$scratch/" "$scratch" fuzz/corpus
+
+# memcheck over the end-to-end cases of the release build. Any error or leak
+# fails the run that shows it and leaves a log behind. valgrind adds its own
+# variables to the environment and drops entries beginning with "=", so the
+# cases that compare against an exact environment run only natively and in
+# the sanitized build.
+cmake -S . -B build
+cmake --build build -j2
+mkdir "$scratch/valgrind"
+export PCTSWAP_EXE="$PWD/build/pctswap"
+export PCTSWAP_LAUNCHER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all --log-file=$scratch/valgrind/%p.log"
+build/tests/e2e_tests \
+  --gtest_filter=-CliTest.ExpandsWithTheExactEnvironment:CliTest.LetterCaseFollowsTheLocale
+build/tests/e2e_fault_tests
+[ -n "$(ls "$scratch/valgrind")" ] # valgrind did run
+if [ -n "$(find "$scratch/valgrind" -type f -size +0)" ]; then
+  cat "$scratch/valgrind"/*.log
+  exit 1
+fi

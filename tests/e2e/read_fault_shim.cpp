@@ -1,0 +1,70 @@
+// A library preloaded into the program under test (LD_PRELOAD) that makes
+// reading one file fail part-way through, as a failing disk or a network
+// share would. read(2) on the file named by PCTSWAP_FAULT_FILE delivers the
+// first PCTSWAP_FAULT_AFTER bytes, in as many reads as the program asks for,
+// and then fails with EIO. Every other read goes to the system untouched.
+//
+// The file is known by its device and inode rather than its name, so that
+// the path the program was given does not matter.
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+struct Fault {
+  bool armed = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  unsigned long long after = 0; // bytes delivered before the failure
+  unsigned long long delivered = 0;
+};
+
+Fault &fault() {
+  static Fault configured = [] {
+    Fault f;
+    const char *path = std::getenv("PCTSWAP_FAULT_FILE");
+    const char *after = std::getenv("PCTSWAP_FAULT_AFTER");
+    struct stat info;
+    if (path == nullptr || after == nullptr || ::stat(path, &info) != 0)
+      return f;
+    f.armed = true;
+    f.device = info.st_dev;
+    f.inode = info.st_ino;
+    f.after = std::strtoull(after, nullptr, 10);
+    return f;
+  }();
+  return configured;
+}
+
+bool is_faulty_file(int fd) {
+  const Fault &f = fault();
+  struct stat info;
+  return f.armed && ::fstat(fd, &info) == 0 && info.st_dev == f.device &&
+         info.st_ino == f.inode;
+}
+
+ssize_t system_read(int fd, void *buffer, size_t size) {
+  return ::syscall(SYS_read, fd, buffer, size);
+}
+
+} // namespace
+
+extern "C" ssize_t read(int fd, void *buffer, size_t size) {
+  if (!is_faulty_file(fd))
+    return system_read(fd, buffer, size);
+  Fault &f = fault();
+  if (f.delivered >= f.after) {
+    errno = EIO;
+    return -1;
+  }
+  if (size > f.after - f.delivered)
+    size = static_cast<size_t>(f.after - f.delivered);
+  ssize_t count = system_read(fd, buffer, size);
+  if (count > 0)
+    f.delivered += static_cast<unsigned long long>(count);
+  return count;
+}
