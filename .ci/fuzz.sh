@@ -26,19 +26,20 @@ trap 'rm -rf "$scratch"' EXIT
 build-fuzz/fuzz/pipeline_fuzzer -max_total_time=60 -print_final_stats=1 \
   -artifact_prefix="$scratch/" "$scratch" fuzz/corpus
 
-# memcheck over the end-to-end cases of the release build. Any error or leak
-# fails the run that shows it and leaves a log behind. valgrind adds its own
-# variables to the environment and drops entries beginning with "=", so the
-# cases that compare against an exact environment run only natively and in
-# the sanitized build.
-cmake -S . -B build
-cmake --build build -j2
+# memcheck over the end-to-end cases. Any error or leak fails the run that
+# shows it and leaves a log behind. memcheck replaces malloc only in a
+# dynamically linked program, so this build is not linked statically.
+# valgrind adds its own variables to the environment and drops entries
+# beginning with "=", so the cases that compare against an exact environment
+# run only natively and in the sanitized build.
+cmake -S . -B build-valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPCTSWAP_STATIC=OFF
+cmake --build build-valgrind -j2
 mkdir "$scratch/valgrind"
-export PCTSWAP_EXE="$PWD/build/pctswap"
+export PCTSWAP_EXE="$PWD/build-valgrind/pctswap"
 export PCTSWAP_LAUNCHER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all --log-file=$scratch/valgrind/%p.log"
-build/tests/e2e_tests \
+build-valgrind/tests/e2e_tests \
   --gtest_filter=-CliTest.ExpandsWithTheExactEnvironment:CliTest.LetterCaseFollowsTheLocale
-build/tests/e2e_fault_tests
+build-valgrind/tests/e2e_fault_tests
 [ -n "$(ls "$scratch/valgrind")" ] # valgrind did run
 if [ -n "$(find "$scratch/valgrind" -type f -size +0)" ]; then
   cat "$scratch/valgrind"/*.log

@@ -22,7 +22,7 @@ void prepare_process() { std::setlocale(LC_CTYPE, ""); }
 bool open_input(const char *path, InputFile &file) {
   int fd;
   do
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return false;

@@ -83,6 +83,7 @@ TEST(FaultTest, ReadFailsPartWay) {
     // ASAN_OPTIONS lets a sanitized build run with the library preloaded
     // ahead of its runtime.
     Invocation invocation;
+    invocation.program = PCTSWAP_PRELOADABLE;
     invocation.args = {path};
     invocation.env = with(kEnv, {"LD_PRELOAD=" PCTSWAP_READ_FAULT_SHIM,
                                  "PCTSWAP_FAULT_FILE=" + path,

@@ -39,14 +39,17 @@ std::vector<std::string> split_words(const char *text) {
 }
 
 // The command line before the program's own arguments.
-std::vector<std::string> command_prefix() {
-  const char *exe = std::getenv("PCTSWAP_EXE");
-  if (exe == nullptr || *exe == '\0')
-    throw std::runtime_error("PCTSWAP_EXE names no program");
+std::vector<std::string> command_prefix(std::string program) {
+  if (program.empty()) {
+    const char *exe = std::getenv("PCTSWAP_EXE");
+    if (exe == nullptr || *exe == '\0')
+      throw std::runtime_error("PCTSWAP_EXE names no program");
+    program = exe;
+  }
   std::vector<std::string> prefix;
   if (const char *launcher = std::getenv("PCTSWAP_LAUNCHER"))
     prefix = split_words(launcher);
-  prefix.emplace_back(exe);
+  prefix.push_back(program);
   return prefix;
 }
 
@@ -166,7 +169,7 @@ bool windows_program() {
 }
 
 Outcome run(const Invocation &invocation) {
-  std::vector<std::string> argv = command_prefix();
+  std::vector<std::string> argv = command_prefix(invocation.program);
   argv[0] = find_program(argv[0]);
   argv.insert(argv.end(), invocation.args.begin(), invocation.args.end());
 

@@ -15,6 +15,7 @@
 namespace pctswap::e2e {
 
 struct Invocation {
+  std::string program;                   // run instead of PCTSWAP_EXE if set
   std::vector<std::string> args;         // after the program's own name
   std::vector<std::string> env;          // the whole environment, in this order
   std::optional<std::string> stdin_data; // fed through a pipe if set
