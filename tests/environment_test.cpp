@@ -1,5 +1,6 @@
 #include "environment.h"
 #include "platform/platform.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +10,8 @@
 namespace pctswap {
 namespace {
 
-struct Lookup {
-  std::vector<std::string_view> entries;
-  std::string name;
-  std::optional<std::string> value;
-};
-
-void check(const Lookup &lookup) {
-  Environment environment(lookup.entries, platform::fold_case);
-  std::optional<std::string_view> found = environment.find(lookup.name);
-  std::optional<std::string> value;
-  if (found)
-    value = std::string(*found);
-  EXPECT_EQ(value, lookup.value) << "name: " << lookup.name;
-}
+using testing::check;
+using testing::Lookup;
 
 class EnvironmentTest : public ::testing::Test {
 protected:

@@ -1,9 +1,15 @@
-// Sinks that keep what reaches them, for checking the stages in-process.
+// Sinks that keep what reaches them, for checking the stages in-process, and
+// the check of one lookup in an environment of the test's own.
 #ifndef PCTSWAP_TEST_SUPPORT_H
 #define PCTSWAP_TEST_SUPPORT_H
 
 #include "byte_sink.h"
+#include "environment.h"
+#include "platform/platform.h"
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +44,23 @@ private:
   int error_;
   std::size_t fail_at_;
 };
+
+// A name looked up among entries with the platform's rules of letter case,
+// and the value it should find, if any.
+struct Lookup {
+  std::vector<std::string_view> entries;
+  std::string name;
+  std::optional<std::string> value;
+};
+
+inline void check(const Lookup &lookup) {
+  Environment environment(lookup.entries, platform::fold_case);
+  std::optional<std::string_view> found = environment.find(lookup.name);
+  std::optional<std::string> value;
+  if (found)
+    value = std::string(*found);
+  EXPECT_EQ(value, lookup.value) << "name: " << lookup.name;
+}
 
 } // namespace pctswap::testing
 

@@ -3,6 +3,7 @@
 // Wine, LC_ALL chooses the code page of the run (see CMakeLists.txt).
 #include "environment.h"
 #include "platform/platform.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,14 @@
 namespace pctswap {
 namespace {
 
-struct Lookup {
-  std::vector<std::string_view> entries;
-  std::string name;
-  std::optional<std::string> value;
-};
+using testing::Lookup;
 
 void check_all(UINT code_page, const std::vector<Lookup> &lookups) {
   if (GetACP() != code_page)
     GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not "
                  << code_page;
-  for (const Lookup &lookup : lookups) {
-    Environment environment(lookup.entries, platform::fold_case);
-    std::optional<std::string_view> found = environment.find(lookup.name);
-    EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt,
-              lookup.value)
-        << "name: " << lookup.name;
-  }
+  for (const Lookup &lookup : lookups)
+    testing::check(lookup);
 }
 
 TEST(WindowsCaseTest, WesternCodePageFoldsItsLetters) {
