@@ -6,35 +6,16 @@
 // gathered.
 #include "expander.h"
 
-#include <cstring>
+#include "byte_scan.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace pctswap {
 namespace {
 
-// The first percent sign, space or NUL in [p, end), or end: 16 bytes a step
-// where SSE2 is at hand.
+// The first byte that ends or interrupts a name.
 const char *find_name_end(const char *p, const char *end) {
-#if defined(__SSE2__)
-  const __m128i percent = _mm_set1_epi8('%');
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i nul = _mm_setzero_si128();
-  for (; end - p >= 16; p += 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, percent),
-                                              _mm_cmpeq_epi8(chunk, space)),
-                                 _mm_cmpeq_epi8(chunk, nul));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
-    if (mask != 0)
-      return p + __builtin_ctz(mask);
-  }
-#endif
-  while (p != end && *p != '%' && *p != ' ' && *p != '\0')
-    ++p;
-  return p;
+  return find_first_of<'%', ' ', '\0'>(p, end);
 }
 
 } // namespace

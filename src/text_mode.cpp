@@ -3,6 +3,8 @@
 // look at 16 bytes a step; elsewhere memchr and plain loops do the same work.
 #include "text_mode.h"
 
+#include "byte_scan.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -21,25 +23,6 @@ const char *find_byte(const char *p, const char *end, char byte) {
 
 std::string_view range(const char *begin, const char *end) {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
-}
-
-// The first CR or Ctrl-Z in [p, end), or end.
-const char *find_cr_or_ctrl_z(const char *p, const char *end) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
-  for (; end - p >= 16; p += 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    __m128i found =
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, ctrl_z));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
-    if (mask != 0)
-      return p + __builtin_ctz(mask);
-  }
-#endif
-  while (p != end && *p != '\r' && *p != kCtrlZ)
-    ++p;
-  return p;
 }
 
 // Below this much room, the output buffer is filled up exactly rather than
@@ -157,7 +140,7 @@ bool TextInput::feed(std::string_view block) {
   }
   const char *run = p; // the bytes from run to p go on unchanged
   for (;;) {
-    const char *stop = find_cr_or_ctrl_z(p, end);
+    const char *stop = find_first_of<'\r', kCtrlZ>(p, end);
     if (stop == end) {
       next_.write(range(run, end));
       return true;
