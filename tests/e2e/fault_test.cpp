@@ -85,7 +85,7 @@ TEST(FaultTest, ReadFailsPartWay) {
     Invocation invocation;
     invocation.program = PCTSWAP_PRELOADABLE;
     invocation.args = {path};
-    invocation.env = with(kEnv, {"LD_PRELOAD=" PCTSWAP_READ_FAULT_SHIM,
+    invocation.env = with(kEnv, {"LD_PRELOAD=" PCTSWAP_INPUT_FAULT_SHIM,
                                  "PCTSWAP_FAULT_FILE=" + path,
                                  "PCTSWAP_FAULT_AFTER=" + std::to_string(cut),
                                  "ASAN_OPTIONS=verify_asan_link_order=0"});
@@ -93,6 +93,23 @@ TEST(FaultTest, ReadFailsPartWay) {
                    expected_output(invocation.env, input.substr(0, cut)),
                    "Error reading input file: Input/output error\r\n", 2);
   }
+}
+
+TEST(FaultTest, CloseFailureFollowsTheText) {
+  TempDir dir;
+  std::string input = repeated_unit(1000);
+  std::string path = dir.write("in.txt", input);
+  Invocation invocation;
+  invocation.program = PCTSWAP_PRELOADABLE;
+  invocation.args = {path};
+  invocation.env =
+      with(kEnv, {"LD_PRELOAD=" PCTSWAP_INPUT_FAULT_SHIM,
+                  "PCTSWAP_FAULT_FILE=" + path, "PCTSWAP_FAULT_CLOSE=1",
+                  "ASAN_OPTIONS=verify_asan_link_order=0"});
+  expect_outcome(run(invocation),
+                 expected_output(invocation.env, input) +
+                     "Unable to close the input file " + path,
+                 "", 0);
 }
 
 // The file size limit makes the kernel write only up to the limit, then

@@ -1,8 +1,10 @@
 // A library preloaded into the program under test (LD_PRELOAD) that makes
-// reading one file fail part-way through, as a failing disk or a network
-// share would. read(2) on the file named by PCTSWAP_FAULT_FILE delivers the
-// first PCTSWAP_FAULT_AFTER bytes, in as many reads as the program asks for,
-// and then fails with EIO. Every other read goes to the system untouched.
+// its input file fail as a failing disk or a network share would. read(2) on
+// the file named by PCTSWAP_FAULT_FILE delivers the first PCTSWAP_FAULT_AFTER
+// bytes, if that is set, in as many reads as the program asks for, and then
+// fails with EIO. With PCTSWAP_FAULT_CLOSE set, close(2) of the file closes it
+// and then reports EIO, as close may for a write-back cache that could not
+// be flushed. Every other call goes to the system untouched.
 //
 // The file is known by its device and inode rather than its name, so that
 // the path the program was given does not matter.
@@ -19,8 +21,10 @@ struct Fault {
   bool armed = false;
   dev_t device = 0;
   ino_t inode = 0;
+  bool read_fails = false;
   unsigned long long after = 0; // bytes delivered before the failure
   unsigned long long delivered = 0;
+  bool close_fails = false;
 };
 
 Fault &fault() {
@@ -29,12 +33,15 @@ Fault &fault() {
     const char *path = std::getenv("PCTSWAP_FAULT_FILE");
     const char *after = std::getenv("PCTSWAP_FAULT_AFTER");
     struct stat info;
-    if (path == nullptr || after == nullptr || ::stat(path, &info) != 0)
+    if (path == nullptr || ::stat(path, &info) != 0)
       return f;
     f.armed = true;
     f.device = info.st_dev;
     f.inode = info.st_ino;
-    f.after = std::strtoull(after, nullptr, 10);
+    f.read_fails = after != nullptr;
+    if (f.read_fails)
+      f.after = std::strtoull(after, nullptr, 10);
+    f.close_fails = std::getenv("PCTSWAP_FAULT_CLOSE") != nullptr;
     return f;
   }();
   return configured;
@@ -54,9 +61,9 @@ ssize_t system_read(int fd, void *buffer, size_t size) {
 } // namespace
 
 extern "C" ssize_t read(int fd, void *buffer, size_t size) {
-  if (!is_faulty_file(fd))
-    return system_read(fd, buffer, size);
   Fault &f = fault();
+  if (!f.read_fails || !is_faulty_file(fd))
+    return system_read(fd, buffer, size);
   if (f.delivered >= f.after) {
     errno = EIO;
     return -1;
@@ -67,4 +74,14 @@ extern "C" ssize_t read(int fd, void *buffer, size_t size) {
   if (count > 0)
     f.delivered += static_cast<unsigned long long>(count);
   return count;
+}
+
+extern "C" int close(int fd) {
+  bool fails = fault().close_fails && is_faulty_file(fd);
+  int result = static_cast<int>(::syscall(SYS_close, fd));
+  if (fails && result == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return result;
 }
