@@ -4,7 +4,11 @@
 #ifndef PCTSWAP_BYTE_SCAN_H
 #define PCTSWAP_BYTE_SCAN_H
 
-#if defined(__SSE2__)
+// The vector code is used where the compiler offers SSE2, unless the build
+// asks for the portable code alone (PCTSWAP_NO_SIMD, from the CMake option
+// PCTSWAP_SIMD=OFF), which every other CPU runs.
+#if defined(__SSE2__) && !defined(PCTSWAP_NO_SIMD)
+#define PCTSWAP_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -13,7 +17,7 @@ namespace pctswap {
 // The first byte in [p, end) that is one of Wanted, or end.
 template <char... Wanted>
 const char *find_first_of(const char *p, const char *end) {
-#if defined(__SSE2__)
+#if defined(PCTSWAP_SSE2)
   for (; end - p >= 16; p += 16) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     __m128i found = _mm_setzero_si128();

@@ -9,10 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace pctswap {
 namespace {
 
@@ -33,7 +29,7 @@ constexpr std::size_t kShortestExpansion = 64;
 // and that are never written out.
 constexpr std::size_t kStoreSlack = 16;
 
-#if defined(__SSE2__) // and so x86, whose words are little-endian
+#if defined(PCTSWAP_SSE2) // and so x86, whose words are little-endian
 
 // The high bit of each byte of word that is LF. The lowest bit set is exact;
 // any above it may be a false alarm.
@@ -74,7 +70,7 @@ std::uint64_t load_word(const char *begin, const char *p, const char *end) {
 // kStoreSlack more: the vector and word steps store 16 or 8 bytes at a
 // time, past the end of what they keep.
 char *expand_lines(char *out, const char *p, const char *end) {
-#if defined(__SSE2__)
+#if defined(PCTSWAP_SSE2)
   const __m128i lf = _mm_set1_epi8('\n');
   while (end - p >= 16) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
