@@ -37,12 +37,10 @@ void run_pipeline(const std::string &input,
   DiscardOutput raw;
   TextOutput out(raw);
   Environment environment(entries, platform::fold_case);
-  Expander expander(environment, out);
-  TextInput text(expander, false);
+  Expander expander(environment, out, false);
   for (std::size_t at = 0; at < input.size(); at += kBlockSize)
-    if (!text.feed(std::string_view(input).substr(at, kBlockSize)))
+    if (!expander.feed(std::string_view(input).substr(at, kBlockSize)))
       break;
-  text.finish();
   expander.finish();
   out.flush();
 }
@@ -57,9 +55,15 @@ void measure(benchmark::State &state, const std::string &input,
 }
 
 const std::string &dense() {
-  static const std::string corpus =
-      bench::make_template(kCorpusSize, bench::Style::percent);
+  static const std::string corpus = bench::make_template(
+      kCorpusSize, bench::Style::percent, bench::LineEnds::mixed);
   return corpus;
+}
+
+void plain(benchmark::State &state, bench::LineEnds line_ends) {
+  std::string corpus =
+      bench::make_template(kCorpusSize, bench::Style::plain, line_ends);
+  measure(state, corpus, bench::template_environment());
 }
 
 void BM_Dense(benchmark::State &state) {
@@ -73,9 +77,17 @@ void BM_DenseWithExtraEnvironment(benchmark::State &state) {
   measure(state, dense(), environment);
 }
 
-void BM_Plain(benchmark::State &state) {
+void BM_Plain(benchmark::State &state) { plain(state, bench::LineEnds::mixed); }
+
+void BM_PlainCrLf(benchmark::State &state) {
+  plain(state, bench::LineEnds::crlf);
+}
+
+void BM_PlainLf(benchmark::State &state) { plain(state, bench::LineEnds::lf); }
+
+void BM_DistinctNames(benchmark::State &state) {
   static const std::string corpus =
-      bench::make_template(kCorpusSize, bench::Style::plain);
+      bench::make_distinct_names(kCorpusSize / 10, true);
   measure(state, corpus, bench::template_environment());
 }
 
@@ -94,6 +106,9 @@ void BM_Unterminated(benchmark::State &state) {
 BENCHMARK(BM_Dense)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DenseWithExtraEnvironment)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCrLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistinctNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Head)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Unterminated)->Unit(benchmark::kMillisecond);
 

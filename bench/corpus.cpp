@@ -55,6 +55,8 @@ void add_reference(std::string &out, const char *name, Style style) {
   }
 }
 
+void end_line(std::string &out, bool crlf) { out += crlf ? "\r\n" : "\n"; }
+
 void add_config_line(std::string &out, Random &random, Style style) {
   out += random.pick(kKeys);
   out += std::to_string(random.below(100));
@@ -64,17 +66,22 @@ void add_config_line(std::string &out, Random &random, Style style) {
   out += random.pick(kDirs);
   out += ';';
   add_reference(out, random.pick(kUndefined), style);
-  out += "\r\n";
 }
 
-void add_prose_line(std::string &out, Random &random) {
-  std::size_t words = 8 + random.below(8);
+// Words, and with one_reference a defined name among them.
+void add_prose_line(std::string &out, Random &random, Style style,
+                    bool one_reference) {
+  std::size_t words = 6 + random.below(8);
+  std::size_t reference_at = random.below(static_cast<std::uint32_t>(words));
   for (std::size_t i = 0; i < words; ++i) {
     if (i != 0)
       out += ' ';
-    out += random.pick(kWords);
+    if (one_reference && i == reference_at)
+      add_reference(out, random.pick(kDefined), style);
+    else
+      out += random.pick(kWords);
   }
-  out += ".\n";
+  out += '.';
 }
 
 void add_echo_line(std::string &out, Style style) {
@@ -82,26 +89,47 @@ void add_echo_line(std::string &out, Style style) {
   add_reference(out, "USER", style);
   out += " was here at ";
   add_reference(out, "TIME", style);
-  out += '\n';
 }
 
 } // namespace
 
-std::string make_template(std::size_t size, Style style) {
+std::string make_template(std::size_t size, Style style, LineEnds line_ends) {
   std::string out;
   out.reserve(size + 256);
   Random random;
   while (out.size() < size) {
-    std::uint32_t kind = random.below(10);
-    if (kind < 4)
+    std::uint32_t kind = random.below(20);
+    bool crlf = line_ends == LineEnds::crlf;
+    if (kind < 7) {
       add_config_line(out, random, style);
-    else if (kind < 8)
-      add_prose_line(out, random);
-    else
+      crlf = line_ends != LineEnds::lf;
+    } else if (kind < 11) {
       add_echo_line(out, style);
+    } else {
+      add_prose_line(out, random, style, kind < 18);
+    }
+    end_line(out, crlf);
   }
   std::size_t last_line_end = out.rfind('\n', size - 1);
   out.resize(last_line_end == std::string::npos ? size : last_line_end + 1);
+  return out;
+}
+
+std::string make_distinct_names(std::size_t count, bool percent) {
+  std::string out;
+  out.reserve(count * 11);
+  Random random;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (percent)
+      out += '%';
+    for (int letter = 0; letter < 8; ++letter) {
+      std::uint32_t pick = random.below(52);
+      out += static_cast<char>(pick < 26 ? 'a' + pick : 'A' + pick - 26);
+    }
+    if (percent)
+      out += '%';
+    out += i % 8 == 7 ? "\r\n" : " ";
+  }
   return out;
 }
 
@@ -124,6 +152,20 @@ std::vector<std::string> extra_environment(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
     entries.push_back("Bench_Extra_" + std::to_string(i) + "=/opt/extra/" +
                       std::to_string(i) + "/bin:/usr/lib/extra");
+  return entries;
+}
+
+std::vector<std::string> equals_environment(std::size_t size, bool twins) {
+  return {"X" + std::string(size - 1, '='),
+          (twins ? "x" : "y") + std::string(size - 1, '=')};
+}
+
+std::vector<std::string> long_environment(std::size_t count, std::size_t size) {
+  std::vector<std::string> entries;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name = "LONG_" + std::to_string(i);
+    entries.push_back(name + std::string(size - name.size(), '='));
+  }
   return entries;
 }
 

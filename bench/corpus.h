@@ -17,11 +17,24 @@ enum class Style {
   plain,   // the same lines with every percent sign left out
 };
 
-// A template of about size bytes, cut at a line end: 40% configuration lines
-// with two references each (defined and undefined names in mixed case, CR LF
-// ends), 40% prose lines (LF ends) and 20% "echo %USER% was here at %TIME%"
-// lines.
-std::string make_template(std::size_t size, Style style);
+// How a generated template ends its lines.
+enum class LineEnds {
+  mixed, // CR LF on configuration lines, LF on the others
+  crlf,  // CR LF on every line, as a file written on Windows has
+  lf,    // LF on every line, as a file written on Unix has
+};
+
+// A template of about size bytes, cut at a line end, as dense in references
+// as real ones: configuration lines with two references each (defined and
+// undefined names in mixed case), "echo %USER% was here at %TIME%" lines,
+// prose lines with one reference and plain prose lines; nine lines in ten
+// hold a reference.
+std::string make_template(std::size_t size, Style style, LineEnds line_ends);
+
+// References to count different names of eight letters, none of them
+// defined, eight to a line with CR LF ends; with percent false, the same
+// text without its percent signs.
+std::string make_distinct_names(std::size_t count, bool percent);
 
 // One percent sign followed by size letters: a reference that never closes.
 std::string make_unterminated(std::size_t size);
@@ -32,6 +45,14 @@ std::vector<std::string> template_environment();
 
 // count more entries, none of them named in the templates.
 std::vector<std::string> extra_environment(std::size_t count);
+
+// Two entries of size bytes that are case twins, "X" and "x" each followed
+// by nothing but "=": every prefix before an "=" is a name. With twins
+// false, the second is named "y" instead.
+std::vector<std::string> equals_environment(std::size_t size, bool twins);
+
+// count entries of size bytes each, a short name followed by "=" only.
+std::vector<std::string> long_environment(std::size_t count, std::size_t size);
 
 } // namespace pctswap::bench
 

@@ -49,13 +49,15 @@ int main(int argc, char **argv) {
   std::string folder = std::string(argv[1]) + '/';
   std::size_t size = std::size_t(argc == 3 ? std::atoi(argv[2]) : 256) << 20;
 
-  std::string dense = make_template(size, Style::percent);
+  std::string dense = make_template(size, Style::percent, LineEnds::mixed);
   bool ok = write_file(folder + "dense.txt", dense) &&
             write_file(folder + "head.txt", dense.substr(0, 1024));
   dense = std::string();
   ok = ok &&
-       write_file(folder + "plain.txt", make_template(size, Style::plain)) &&
-       write_file(folder + "dollar.txt", make_template(size, Style::dollar)) &&
+       write_file(folder + "plain.txt",
+                  make_template(size, Style::plain, LineEnds::mixed)) &&
+       write_file(folder + "dollar.txt",
+                  make_template(size, Style::dollar, LineEnds::mixed)) &&
        write_file(folder + "unterminated.txt", make_unterminated(64 << 20)) &&
        write_file(folder + "env.txt", lines(template_environment())) &&
        write_file(folder + "env_extra.txt", lines(extra_environment(10000)));

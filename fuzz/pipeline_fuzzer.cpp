@@ -1,6 +1,6 @@
-// A libFuzzer target that runs the program's three stages, text input, the
-// expander and text output, joined as the program joins them, and aborts
-// when what they write differs from the reference model in tests/model.
+// A libFuzzer target that runs the program's core, the expander writing
+// through text output, as the program runs it, and aborts when what it
+// writes differs from the reference model in tests/model.
 //
 // From its input the target takes, in order: a flags byte, the environment's
 // entries, the sizes of the blocks that the reads deliver, and the byte
@@ -161,12 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes,
   pctswap::Environment environment(entries, pctswap::platform::fold_case);
   FailingOnce raw(c.output_fails, c.fail_at);
   pctswap::TextOutput out(raw, c.buffer_size);
-  pctswap::Expander expander(environment, out);
-  pctswap::TextInput input(expander, c.device);
+  pctswap::Expander expander(environment, out, c.device);
   for (const std::string &block : c.blocks)
-    if (!input.feed(block) || out.error() != 0)
+    if (!expander.feed(block) || out.error() != 0)
       break;
-  input.finish();
   expander.finish();
   int error = out.flush();
 

@@ -1,20 +1,11 @@
-// The two interfaces that join the stages of the filter: input translation,
-// reference expansion and output translation each hand their bytes to the
-// next stage through a ByteSink, and the last stage puts them on a file
-// through a RawOutput.
+// Where the program's output finally goes: a file or device, written by the
+// platform layer, or a test's record of the writes.
 #ifndef PCTSWAP_BYTE_SINK_H
 #define PCTSWAP_BYTE_SINK_H
 
 #include <string_view>
 
 namespace pctswap {
-
-// Takes a stream of bytes in pieces of any size, empty ones included.
-class ByteSink {
-public:
-  virtual ~ByteSink() = default;
-  virtual void write(std::string_view bytes) = 0;
-};
 
 // Puts bytes on a file or device as they are.
 class RawOutput {

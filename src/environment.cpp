@@ -1,26 +1,48 @@
-// The environment's index: an open-addressing table of the hashes of every
-// name that some entry answers to. A name is any prefix of an entry that ends
-// just before one of its "=" signs. Keys are not stored; a hit is confirmed by
-// folding the entry's prefix again, which only happens for a real match or
-// a hash collision.
+// The environment's index: an open-addressing table with one slot for each
+// first name, the text of an entry before its first "=", folded. Letter case
+// never makes "=" of another character, so a name and the entry it matches
+// have their first "=" after the same folded text: the slot of the name's
+// first name leads to the only entries that can match, in the environment's
+// order. Keys are not stored; a hit is confirmed by folding the entry's
+// first name again, which only happens for a real match or a hash
+// collision. Building the index and each lookup take time in proportion to
+// the texts they fold, however many "=" the entries hold.
 #include "environment.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pctswap {
 namespace {
 
-constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
-
-// Longer names are looked up each time rather than remembered, which keeps
-// the memory for answers small whatever the input.
-constexpr std::size_t kLongestRemembered = 32;
-
-std::uint64_t hash_bytes(std::uint64_t hash, std::string_view bytes) {
-  for (unsigned char byte : bytes)
-    hash = (hash ^ byte) * kFnvPrime;
-  return hash;
+// A hash of a few bytes, taken a word at a time. The bytes that do not fill
+// a word are read in place, in words that may overlap: a word put together
+// in memory byte by byte stalls when read back whole.
+std::uint64_t hash_bytes(std::string_view bytes) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  auto mix = [](std::uint64_t word) {
+    word *= kMultiplier;
+    return word ^ (word >> 29);
+  };
+  auto load = [](const char *p, std::size_t size) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, size);
+    return word;
+  };
+  const char *p = bytes.data();
+  std::size_t size = bytes.size();
+  std::uint64_t hash = mix(size);
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 < size; at += 8)
+      hash = mix(hash ^ load(p + at, 8));
+    return mix(hash ^ load(p + size - 8, 8));
+  }
+  if (size >= 4)
+    return mix(hash ^ load(p, 4) ^ load(p + size - 4, 4) << 32);
+  if (size > 0)
+    hash ^=
+        load(p, 1) | load(p + size / 2, 1) << 8 | load(p + size - 1, 1) << 16;
+  return mix(hash);
 }
 
 // The bits of a hash kept in a slot: the high ones, as the low ones already
@@ -37,11 +59,12 @@ Environment::Environment(const std::vector<std::string_view> &entries,
   for (std::string_view entry : entries) {
     if (entry.empty() || entry.front() == '=')
       continue;
-    std::size_t last_equals = entry.rfind('=');
-    if (last_equals == std::string_view::npos)
+    std::size_t first_equals = entry.find('=');
+    if (first_equals == std::string_view::npos || entry.size() > UINT32_MAX)
       continue; // not of the form NAME=value: answers to no name
     entries_.push_back(entry);
-    longest_name_ = std::max(longest_name_, last_equals);
+    first_equals_.push_back(static_cast<std::uint32_t>(first_equals));
+    longest_name_ = std::max(longest_name_, entry.rfind('='));
   }
 }
 
@@ -52,92 +75,122 @@ std::optional<std::string_view> Environment::find(std::string_view name) {
     return look_up(name);
   // Two places per hash, the more recently used one first, so that two
   // names that meet on one hash do not keep pushing each other out.
-  std::size_t first =
-      (hash_bytes(kFnvOffset, name) % remembered_.size()) & ~std::size_t(1);
+  auto holds = [name](const Remembered &place) {
+    return place.name_size == name.size() &&
+           std::memcmp(place.name, name.data(), name.size()) == 0;
+  };
+  std::size_t first = (hash_bytes(name) % remembered_.size()) & ~std::size_t(1);
   Remembered *places = &remembered_[first];
-  if (places[0].name == name)
-    return places[0].value;
-  std::swap(places[0], places[1]);
-  if (places[0].name != name) {
-    places[0].value = look_up(name);
-    places[0].name = name;
+  if (!holds(places[0])) {
+    std::swap(places[0], places[1]);
+    if (!holds(places[0])) {
+      std::optional<std::string_view> value = look_up(name);
+      places[0].name_size = static_cast<std::uint32_t>(name.size());
+      std::memcpy(places[0].name, name.data(), name.size());
+      places[0].defined = value.has_value();
+      places[0].value = value.value_or(std::string_view());
+    }
   }
+  if (!places[0].defined)
+    return std::nullopt;
   return places[0].value;
 }
 
 std::optional<std::string_view> Environment::look_up(std::string_view name) {
-  if (slots_.empty())
+  if (!indexed_)
     build_index();
+  std::size_t name_equals = name.find('=');
   key_.clear();
-  if (!fold_(name, key_))
+  if (!fold(name.substr(0, name_equals), key_))
     return std::nullopt;
-  std::uint64_t hash = hash_bytes(kFnvOffset, key_);
-  std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask; slots_[i].name_length != 0;
-       i = (i + 1) & mask) {
-    const Slot &slot = slots_[i];
-    if (slot.check == check_bits(hash) && slot.name_length == name.size() &&
-        names_equal(slot, key_))
-      return entries_[slot.entry].substr(slot.name_length + 1);
+  std::uint32_t entry = slot_for(key_).first;
+  if (name_equals == std::string_view::npos) {
+    // Every entry here has the same first name, case ignored; the name
+    // matches the first one whose first name is as long in bytes.
+    while (entry != kNoEntry && first_equals_[entry] != name.size())
+      entry = next_alike_[entry];
+  } else {
+    // The rest of the name, from its first "=", is compared in full.
+    if (entry != kNoEntry && !fold(name.substr(name_equals), key_))
+      return std::nullopt;
+    for (; entry != kNoEntry; entry = next_alike_[entry]) {
+      std::string_view text = entries_[entry];
+      if (text.size() > name.size() && text[name.size()] == '=' &&
+          same_text(text.substr(0, name.size()), key_))
+        break;
+    }
   }
-  return std::nullopt;
+  if (entry == kNoEntry)
+    return std::nullopt;
+  return entries_[entry].substr(name.size() + 1);
 }
 
 void Environment::build_index() {
-  std::size_t names = 0;
-  for (std::string_view entry : entries_)
-    names +=
-        static_cast<std::size_t>(std::count(entry.begin(), entry.end(), '='));
+  indexed_ = true;
+  for (unsigned char byte = 1; byte < 128; ++byte) {
+    key_.clear();
+    char text = static_cast<char>(byte);
+    if (fold_(std::string_view(&text, 1), key_) && key_.size() == 1 &&
+        static_cast<unsigned char>(key_[0]) < 128)
+      ascii_keys_[byte] = key_[0];
+  }
   // At most two thirds full, which keeps probes short and the table small
   // even for an environment of thousands of variables.
   std::size_t size = 8;
-  while (size < names + names / 2)
+  while (size < entries_.size() + entries_.size() / 2)
     size *= 2;
   slots_.assign(size, Slot{});
-
-  // Each entry is folded once, piece by piece between its "=" signs, and
-  // the hash carried along, so that an entry with many "=" in its value
-  // costs no more than its length.
-  for (std::uint32_t e = 0; e < entries_.size(); ++e) {
-    std::string_view entry = entries_[e];
+  next_alike_.assign(entries_.size(), kNoEntry);
+  // From the last entry to the first, each put at the head of its slot's
+  // list, so that every list is in the environment's order.
+  for (std::uint32_t entry = static_cast<std::uint32_t>(entries_.size());
+       entry-- > 0;) {
     key_.clear();
-    std::uint64_t hash = kFnvOffset;
-    std::size_t piece = 0;
-    for (std::size_t equals = entry.find('='); equals != std::string_view::npos;
-         equals = entry.find('=', equals + 1)) {
-      std::size_t folded = key_.size();
-      if (!fold_(entry.substr(piece, equals - piece), key_))
-        break; // not valid text: neither this name nor any longer one matches
-      hash = hash_bytes(hash, std::string_view(key_).substr(folded));
-      insert(hash, e, static_cast<std::uint32_t>(equals));
-
-      folded = key_.size();
-      fold_(entry.substr(equals, 1), key_);
-      hash = hash_bytes(hash, std::string_view(key_).substr(folded));
-      piece = equals + 1;
-    }
+    if (!fold(entries_[entry].substr(0, first_equals_[entry]), key_))
+      continue; // not valid text: equal to no name
+    Slot &slot = slot_for(key_);
+    if (slot.first == kNoEntry)
+      slot.check = check_bits(hash_bytes(key_));
+    next_alike_[entry] = slot.first;
+    slot.first = entry;
   }
 }
 
-// key_ holds the folded name. An entry earlier in the environment has
-// already claimed an equal name, and keeps it.
-void Environment::insert(std::uint64_t hash, std::uint32_t entry,
-                         std::uint32_t name_length) {
+// The slot of the first name whose key is key, or the empty slot where it
+// would go.
+Environment::Slot &Environment::slot_for(std::string_view key) {
+  std::uint64_t hash = hash_bytes(key);
   std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
-  for (; slots_[i].name_length != 0; i = (i + 1) & mask) {
+  for (; slots_[i].first != kNoEntry; i = (i + 1) & mask) {
     const Slot &slot = slots_[i];
-    if (slot.check == check_bits(hash) && slot.name_length == name_length &&
-        names_equal(slot, key_))
-      return;
+    std::string_view text = entries_[slot.first];
+    if (slot.check == check_bits(hash) &&
+        same_text(text.substr(0, first_equals_[slot.first]), key))
+      break;
   }
-  slots_[i] = Slot{check_bits(hash), entry, name_length};
+  return slots_[i];
 }
 
-bool Environment::names_equal(const Slot &slot, std::string_view name_key) {
-  slot_key_.clear();
-  return fold_(entries_[slot.entry].substr(0, slot.name_length), slot_key_) &&
-         slot_key_ == name_key;
+// The user's folding, with ASCII text folded by table.
+bool Environment::fold(std::string_view text, std::string &key) {
+  std::size_t start = key.size();
+  key.resize(start + text.size());
+  char *out = key.data() + start;
+  for (unsigned char byte : text) {
+    char folded = byte < 128 ? ascii_keys_[byte] : 0;
+    if (folded == 0) {
+      key.resize(start);
+      return fold_(text, key);
+    }
+    *out++ = folded;
+  }
+  return true;
+}
+
+bool Environment::same_text(std::string_view text, std::string_view key) {
+  other_key_.clear();
+  return fold(text, other_key_) && other_key_ == key;
 }
 
 } // namespace pctswap

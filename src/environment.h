@@ -1,7 +1,7 @@
 // The lookup of a reference's name among the environment's entries, with
-// letter case ignored by the user's rules. An index of every name the entries
-// can answer to is built on the first lookup, so that a run without
-// references never pays for it and a lookup never walks the entries.
+// letter case ignored by the user's rules. An index of the entries is built
+// on the first lookup, so that a run without references never pays for it
+// and a lookup never walks the entries.
 #ifndef PCTSWAP_ENVIRONMENT_H
 #define PCTSWAP_ENVIRONMENT_H
 
@@ -16,9 +16,11 @@
 namespace pctswap {
 
 // Appends to key the form under which text is compared: two texts are equal
-// without regard to letter case exactly when their keys are equal. Returns
-// false when text is not valid in the user's character set; such a text
-// equals nothing.
+// without regard to letter case exactly when their keys are equal. The key
+// of a text is the keys of its characters one after another, and a
+// character whose lower case is an ASCII character has that one byte for
+// its key. Returns false when text is not valid in the user's character
+// set; such a text equals nothing.
 using CaseFold = bool (*)(std::string_view text, std::string &key);
 
 class Environment {
@@ -38,34 +40,48 @@ public:
   std::size_t longest_name() const { return longest_name_; }
 
 private:
-  // One name that an entry answers to: its first name_length bytes.
+  static constexpr std::uint32_t kNoEntry = UINT32_MAX;
+  // Longer names are looked up each time rather than remembered, which keeps
+  // the memory for answers small whatever the input.
+  static constexpr std::size_t kLongestRemembered = 32;
+
+  // The entries whose first names, the text before their first "=", are
+  // equal without regard to letter case.
   struct Slot {
-    std::uint32_t check = 0; // high bits of the name's hash
-    std::uint32_t entry = 0;
-    std::uint32_t name_length = 0; // 0 marks an empty slot
+    std::uint32_t check = 0;        // high bits of the folded name's hash
+    std::uint32_t first = kNoEntry; // kNoEntry marks an empty slot
   };
 
   // A lookup's answer, kept under the name as it was written.
   struct Remembered {
-    std::string name; // empty marks an unused place
-    std::optional<std::string_view> value;
+    std::uint32_t name_size = 0; // 0 marks an unused place
+    bool defined = false;
+    std::string_view value;
+    char name[kLongestRemembered];
   };
 
   std::optional<std::string_view> look_up(std::string_view name);
   void build_index();
-  void insert(std::uint64_t hash, std::uint32_t entry,
-              std::uint32_t name_length);
-  bool names_equal(const Slot &slot, std::string_view name_key);
+  Slot &slot_for(std::string_view key);
+  bool fold(std::string_view text, std::string &key);
+  bool same_text(std::string_view text, std::string_view key);
 
   std::vector<std::string_view> entries_;
+  std::vector<std::uint32_t> first_equals_; // where each entry's name ends
   CaseFold fold_;
   std::size_t longest_name_ = 0;
-  std::vector<Slot> slots_; // open addressing; empty until the first lookup
-  std::string key_;         // scratch: the key being looked up or inserted
-  std::string slot_key_;    // scratch: the key of a slot being compared
+  bool indexed_ = false;
+  std::vector<Slot> slots_; // open addressing, by the folded first name
+  // The next entry with the same first name, case ignored, in the
+  // environment's order.
+  std::vector<std::uint32_t> next_alike_;
+  // The key of each ASCII character, or 0 where it has no one-byte key.
+  std::array<char, 128> ascii_keys_{};
+  std::string key_;       // scratch: the key being looked up or inserted
+  std::string other_key_; // scratch: the key being compared with it
   // Recent answers, by a hash of the name's bytes. Templates name the same
-  // few variables again and again, and comparing a name's bytes costs far
-  // less than folding its case.
+  // few variables again and again, and comparing a name's bytes costs less
+  // than folding its case.
   std::array<Remembered, 256> remembered_;
 };
 

@@ -1,93 +1,124 @@
-// The scanner has two states. Copying, it passes runs of bytes on whole up to
-// the next percent sign. Collecting, it gathers name bytes up to the percent
-// sign that closes the reference; a space breaks the reference off, and a NUL
-// byte is skipped. Most references begin and end within one piece of input
-// and are handled where they lie; only one that spans pieces has its name
-// gathered.
+// The scanner has two states. Copying, it hands runs of input to the output
+// up to the next percent sign. Collecting, it gathers name bytes up to the
+// percent sign that closes the reference; a space breaks the reference off,
+// and a NUL byte is skipped. Most references begin and end within one block,
+// hold no CR or NUL, and are looked up right where they lie; only the others
+// have their names gathered, in text mode's translation.
 #include "expander.h"
 
 #include "byte_scan.h"
 
-#include <cstring>
-
 namespace pctswap {
 namespace {
 
-// The first byte that ends or interrupts a name.
-const char *find_name_end(const char *p, const char *end) {
-  return find_first_of<'%', ' ', '\0'>(p, end);
+std::string_view range(const char *begin, const char *end) {
+  return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+// The first byte that ends or interrupts a name, or that text mode
+// translates.
+const char *find_name_stop(const char *p, const char *end) {
+  return find_first_of<'%', ' ', '\0', '\r', kCtrlZ>(p, end);
 }
 
 } // namespace
 
-Expander::Expander(Environment &environment, ByteSink &out)
-    : environment_(environment), out_(out) {}
+Expander::Expander(Environment &environment, TextOutput &out, bool device)
+    : environment_(environment), out_(out), device_(device) {}
 
-void Expander::write(std::string_view bytes) {
-  const char *p = bytes.data();
-  const char *end = p + bytes.size();
+bool Expander::feed(std::string_view block) {
+  const char *p = block.data();
+  const char *end = p + block.size();
   while (p != end) {
     if (collecting_) {
       p = collect(p, end);
-      continue;
+    } else {
+      p = out_.pass_through<'%'>(p, end, after_cr_);
+      if (p != end && *p == '%') {
+        p = start_reference(p + 1, end);
+        continue;
+      }
     }
-    p = copy(p, end);
-    if (collecting_ && p != end)
-      p = expand_in_place(p, end);
+    if (p != end && *p == kCtrlZ)
+      return input_goes_on_after(p, block, device_);
   }
-}
-
-// p follows the percent sign that opened a reference in this same piece. A
-// reference that also ends in it, without a NUL byte, is looked up and
-// written back right where it lies, without gathering its name; any other is
-// left to collect().
-const char *Expander::expand_in_place(const char *p, const char *end) {
-  const char *stop = find_name_end(p, end);
-  if (stop == end || *stop == '\0')
-    return p;
-  if (*stop == '%') {
-    std::optional<std::string_view> value = environment_.find(
-        std::string_view(p, static_cast<std::size_t>(stop - p)));
-    if (value) {
-      out_.write(*value);
-      collecting_ = false;
-      return stop + 1;
-    }
-  }
-  // Written back as it came in, with the percent sign or space that ended it.
-  out_.write(std::string_view(p - 1, static_cast<std::size_t>(stop - p) + 2));
-  collecting_ = false;
-  return stop + 1;
+  return true;
 }
 
 void Expander::finish() {
-  if (collecting_)
+  if (collecting_) {
+    if (after_cr_)
+      add_to_name("\r");
     write_back_name();
+  }
+  after_cr_ = false;
   reset();
 }
 
-const char *Expander::copy(const char *p, const char *end) {
-  const void *percent = std::memchr(p, '%', static_cast<std::size_t>(end - p));
-  if (percent == nullptr) {
-    out_.write(std::string_view(p, static_cast<std::size_t>(end - p)));
-    return end;
+// p follows the percent sign that opens a reference. One that ends in the
+// same block, with nothing in its name for text mode to translate, is
+// settled where it lies; any other is left to collect().
+const char *Expander::start_reference(const char *p, const char *end) {
+  after_cr_ = false;
+  const char *stop = find_name_stop(p, end);
+  if (stop != end && (*stop == '%' || *stop == ' ')) {
+    end_reference(range(p, stop), *stop);
+    return stop + 1;
   }
-  const char *stop = static_cast<const char *>(percent);
-  out_.write(std::string_view(p, static_cast<std::size_t>(stop - p)));
   collecting_ = true;
-  return stop + 1;
+  return p;
 }
 
+// Gathers name bytes up to the end of the block, a Ctrl-Z, or the end of the
+// reference, and returns where it stopped.
 const char *Expander::collect(const char *p, const char *end) {
-  const char *stop = find_name_end(p, end);
-  add_to_name(std::string_view(p, static_cast<std::size_t>(stop - p)));
-  if (stop == end)
-    return end;
-  if (*stop == '%')
-    close_reference();
-  else if (*stop == ' ')
-    break_off_reference();
-  return stop + 1;
+  while (p != end) {
+    if (after_cr_) {
+      if (*p == kCtrlZ) // a device's block may be cut between CR and LF
+        return p;
+      after_cr_ = false;
+      if (*p == '\n') { // the pair reaches the name as one LF
+        add_to_name("\n");
+        ++p;
+        continue;
+      }
+      add_to_name("\r");
+    }
+    const char *stop = find_name_stop(p, end);
+    add_to_name(range(p, stop));
+    if (stop == end || *stop == kCtrlZ)
+      return stop;
+    if (*stop == '\r') {
+      after_cr_ = true;
+    } else if (*stop != '\0') {
+      end_gathered_reference(*stop);
+      return stop + 1;
+    }
+    p = stop + 1;
+  }
+  return end;
+}
+
+// The outcome of a whole reference, closed by a percent sign or broken off
+// by a space: the value if there is one, else the reference as it came in.
+void Expander::end_reference(std::string_view name, char closer) {
+  if (closer == '%') {
+    if (std::optional<std::string_view> value = environment_.find(name)) {
+      out_.write(*value);
+      return;
+    }
+  }
+  out_.write('%');
+  out_.write(name);
+  out_.write(closer);
+}
+
+void Expander::end_gathered_reference(char closer) {
+  if (name_passed_on_)
+    out_.write(closer);
+  else
+    end_reference(name_, closer);
+  reset();
 }
 
 void Expander::add_to_name(std::string_view bytes) {
@@ -99,29 +130,10 @@ void Expander::add_to_name(std::string_view bytes) {
     name_.append(bytes);
 }
 
-void Expander::close_reference() {
-  std::optional<std::string_view> value;
-  if (!name_passed_on_)
-    value = environment_.find(name_);
-  if (value) {
-    out_.write(*value);
-  } else {
-    write_back_name();
-    out_.write("%");
-  }
-  reset();
-}
-
-void Expander::break_off_reference() {
-  write_back_name();
-  out_.write(" ");
-  reset();
-}
-
 void Expander::write_back_name() {
   if (name_passed_on_)
     return;
-  out_.write("%");
+  out_.write('%');
   out_.write(name_);
   name_.clear();
   name_passed_on_ = true;

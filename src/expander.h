@@ -1,45 +1,55 @@
-// The reference scanner. It copies its input to the next stage, replacing each
+// The reference scanner. It copies its input to the output, replacing each
 // %NAME% by the value of the environment variable NAME; a reference to a
 // variable that is not defined, or one that a space or the end of the input
 // breaks off, is written back as it came in. Values are never scanned again.
 //
-// The input arrives in blocks of any size, and the output does not depend on
-// where they split it. The only thing held between blocks is the name being
-// collected, and only while it could still be some variable's name: a longer
-// one is passed on as its own write-back, so memory stays bounded whatever
-// the input.
+// The input arrives in blocks as read, in the text mode of text_mode.h, and
+// the output does not depend on where the blocks split it. The only things
+// held between blocks are whether the last byte was a CR and the name being
+// collected, and the name only while it could still be some variable's: a
+// longer one is passed on as its own write-back, so memory stays bounded
+// whatever the input.
 #ifndef PCTSWAP_EXPANDER_H
 #define PCTSWAP_EXPANDER_H
 
-#include "byte_sink.h"
 #include "environment.h"
+#include "text_mode.h"
 
 #include <string>
+#include <string_view>
 
 namespace pctswap {
 
-class Expander : public ByteSink {
+class Expander {
 public:
-  Expander(Environment &environment, ByteSink &out);
+  // device: the input is a character device, which text mode reads block
+  // by block.
+  Expander(Environment &environment, TextOutput &out, bool device);
 
-  void write(std::string_view bytes) override;
+  // Passes on one block as read. Returns false once a Ctrl-Z has ended the
+  // input.
+  bool feed(std::string_view block);
 
   // Ends the input: writes back a reference left open.
   void finish();
 
 private:
-  const char *copy(const char *p, const char *end);
-  const char *expand_in_place(const char *p, const char *end);
+  const char *start_reference(const char *p, const char *end);
   const char *collect(const char *p, const char *end);
+  void end_reference(std::string_view name, char closer);
+  void end_gathered_reference(char closer);
   void add_to_name(std::string_view bytes);
-  void close_reference();
-  void break_off_reference();
   void write_back_name();
   void reset();
 
   Environment &environment_;
-  ByteSink &out_;
+  TextOutput &out_;
+  bool device_;
   bool collecting_ = false;
+  // The last input byte was a CR. Copying, it has been written already;
+  // collecting, it joins the name only once the next byte shows that it is
+  // not the CR of a CR LF pair.
+  bool after_cr_ = false;
   // The name outgrew every variable's, so its write-back, the percent sign and
   // the name so far, has been passed on already and name_ is empty.
   bool name_passed_on_ = false;

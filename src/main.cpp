@@ -29,13 +29,11 @@ void report(TextOutput &errors, std::string_view what, int error) {
   errors.flush();
 }
 
-// Reads the input to its end, through text mode and the expander, and stops
-// early only when a read fails or the output does. Returns the read's error
-// code, or 0.
+// Reads the input to its end through the expander, and stops early only when
+// a read fails or the output does. Returns the read's error code, or 0.
 int copy_expanded(platform::InputFile &input, TextOutput &out) {
   Environment environment(platform::environment_entries(), platform::fold_case);
-  Expander expander(environment, out);
-  TextInput text(expander, input.is_device);
+  Expander expander(environment, out, input.is_device);
   std::unique_ptr<char[]> block(new char[kReadSize]);
   int error = 0;
   for (;;) {
@@ -43,11 +41,10 @@ int copy_expanded(platform::InputFile &input, TextOutput &out) {
         platform::read_input(input, block.get(), kReadSize, error);
     if (count <= 0)
       break;
-    if (!text.feed(std::string_view(block.get(), std::size_t(count))) ||
+    if (!expander.feed(std::string_view(block.get(), std::size_t(count))) ||
         out.error() != 0)
       break;
   }
-  text.finish();
   expander.finish();
   return error;
 }

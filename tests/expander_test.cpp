@@ -1,28 +1,36 @@
 #include "expander.h"
 #include "platform/platform.h"
+#include "reference_model.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace pctswap {
 namespace {
 
 using namespace std::string_literals;
-using testing::StringSink;
+using testing::RecordingOutput;
 
 const std::vector<std::string_view> kEntries = {
-    "HOME=C:\\x", "A=1", "B=2", "EMPTY=", "PCT=%B%", "NL=x\ny", "SPACED=a b c",
-};
+    "HOME=C:\\x", "A=1",          "B=2",   "EMPTY=",         "PCT=%B%",
+    "NL=x\ny",    "SPACED=a b c", "CR=\r", "A\nB=lf in name"};
 
+// The whole core as the program runs it: blocks in, bytes written out.
 std::string expand(const std::vector<std::string_view> &entries,
-                   const std::vector<std::string> &blocks) {
+                   const std::vector<std::string> &blocks, bool device = false,
+                   std::size_t buffer_size = 128 * 1024) {
   Environment environment(entries, platform::fold_case);
-  StringSink out;
-  Expander expander(environment, out);
+  RecordingOutput raw;
+  TextOutput out(raw, buffer_size);
+  Expander expander(environment, out, device);
   for (const std::string &block : blocks)
-    expander.write(block);
+    if (!expander.feed(block))
+      break;
   expander.finish();
-  return out.text;
+  out.flush();
+  return raw.text();
 }
 
 struct Case {
@@ -30,9 +38,8 @@ struct Case {
   std::string expected;
 };
 
-const Case kCases[] = {
+const Case kReferences[] = {
     {"", ""},
-    {"plain text\n", "plain text\n"},
     {"%HOME%", "C:\\x"},
     {"%home%", "C:\\x"},
     {"[%HoMe%]", "[C:\\x]"},
@@ -45,10 +52,13 @@ const Case kCases[] = {
     {"%A%%B%", "12"},
     {"%A%B%", "1B%"},
     {"%PCT%", "%B%"},
-    {"%NL%", "x\ny"},
+    {"%NL%", "x\r\ny"},
+    {"%CR%\n", "\r\r\n"},
     {"%SPACED%", "a b c"},
     {"[%EMPTY%]", "[]"},
-    {"%A\nB%", "%A\nB%"},
+    {"%A\nB%|%A\r\nB%", "lf in name|lf in name"},
+    {"%A\n%|%A\r\n%", "%A\r\n%|%A\r\n%"},
+    {"%A\r%|%A\r %A\r", "%A\r%|%A\r %A\r"},
     {"a\0b"s, "a\0b"s},
     {"%HO\0ME%"s, "C:\\x"},
     {"%\0%"s, "%%"},
@@ -57,16 +67,43 @@ const Case kCases[] = {
     {"% %A%", "% 1"},
     {"\x80%\x80%", "\x80%\x80%"},
     {"%A\t%", "%A\t%"},
-    {"%A \n%B%", "%A \n2"},
+    {"%A \n%B%", "%A \r\n2"},
+};
+
+// Text mode: CR LF pairs, lone CRs and LFs, and the Ctrl-Z that ends a file.
+const Case kTextMode[] = {
+    {"plain text\n", "plain text\r\n"},
+    {"a\r\nb\r\n", "a\r\nb\r\n"},
+    {"a\rb", "a\rb"},
+    {"a\r", "a\r"},
+    {"\r\r\n", "\r\r\n"},
+    {"\n\r", "\r\n\r"},
+    {"a\x1a"
+     "b",
+     "a"},
+    {"\x1a"
+     "abc",
+     ""},
+    {"a\r\x1a\n", "a\r"},
+    {"%A\x1a%", "%A"},
+    {"%A\r\x1a\n%", "%A\r"},
+    {"\x80\xff\x00\t"s, "\x80\xff\x00\t"s},
 };
 
 TEST(ExpanderTest, ExpandsReferences) {
-  for (const Case &c : kCases)
+  for (const Case &c : kReferences)
+    EXPECT_EQ(expand(kEntries, {c.input}), c.expected) << "input: " << c.input;
+}
+
+TEST(ExpanderTest, ReadsInTextMode) {
+  for (const Case &c : kTextMode)
     EXPECT_EQ(expand(kEntries, {c.input}), c.expected) << "input: " << c.input;
 }
 
 TEST(ExpanderTest, OutputDoesNotDependOnBlockSplits) {
-  for (const Case &c : kCases) {
+  std::vector<Case> cases(std::begin(kReferences), std::end(kReferences));
+  cases.insert(cases.end(), std::begin(kTextMode), std::end(kTextMode));
+  for (const Case &c : cases) {
     for (std::size_t split = 0; split <= c.input.size(); ++split)
       EXPECT_EQ(
           expand(kEntries, {c.input.substr(0, split), c.input.substr(split)}),
@@ -77,6 +114,55 @@ TEST(ExpanderTest, OutputDoesNotDependOnBlockSplits) {
       bytes.emplace_back(1, byte);
     EXPECT_EQ(expand(kEntries, bytes), c.expected) << "input: " << c.input;
   }
+}
+
+TEST(ExpanderTest, DeviceCtrlZCutsOnlyItsOwnBlock) {
+  struct DeviceCase {
+    std::vector<std::string> blocks;
+    std::string expected;
+  };
+  const DeviceCase cases[] = {
+      {{"one\r\n",
+        "ab\x1a"
+        "cd\n",
+        "ef\n"},
+       "one\r\nabef\r\n"},
+      {{"ab\n",
+        "\x1a"
+        "cd\n",
+        "ef\n"},
+       "ab\r\n"},
+      {{"a\r", "\x1a", "\n"}, "a\r"},
+      {{"a\r\x1a"
+        "x",
+        "\nb"},
+       "a\r\nb"},
+      {{"%A\r\x1a"
+        "x",
+        "\nB%"},
+       "lf in name"},
+      {{"%A\x1a", "%"}, "1"},
+  };
+  for (const DeviceCase &c : cases)
+    EXPECT_EQ(expand(kEntries, c.blocks, true), c.expected)
+        << "first block: " << c.blocks[0];
+  // The same blocks from a file end at the first Ctrl-Z.
+  EXPECT_EQ(expand(kEntries, cases[0].blocks, false), "one\r\nab");
+}
+
+TEST(ExpanderTest, FeedSaysWhenTheInputHasEnded) {
+  Environment environment(kEntries, platform::fold_case);
+  RecordingOutput raw;
+  TextOutput out(raw);
+  Expander file(environment, out, false);
+  EXPECT_TRUE(file.feed("abc"));
+  EXPECT_FALSE(file.feed("d\x1a"
+                         "e"));
+  Expander device(environment, out, true);
+  EXPECT_TRUE(device.feed("d\x1a"
+                          "e"));
+  EXPECT_FALSE(device.feed("\x1a"
+                           "e"));
 }
 
 TEST(ExpanderTest, NamesOfAnyLengthAreLookedUp) {
@@ -93,17 +179,20 @@ TEST(ExpanderTest, NamesOfAnyLengthAreLookedUp) {
 
 TEST(ExpanderTest, NameLongerThanAnyVariableIsWrittenBackAsItArrives) {
   Environment environment(kEntries, platform::fold_case);
-  StringSink out;
-  Expander expander(environment, out);
+  RecordingOutput raw;
+  TextOutput out(raw, 16);
+  Expander expander(environment, out, false);
   std::string run(100000, 'z');
-  expander.write("%");
-  expander.write(run);
-  // Nothing that could never be a name is held back.
-  EXPECT_EQ(out.text, "%" + run);
-  expander.write(run);
-  expander.write("% after %A%");
+  expander.feed("%");
+  expander.feed(run);
+  // Nothing that could never be a name is held back, but for what the
+  // output gathers.
+  EXPECT_GE(raw.text().size(), run.size() + 1 - 16);
+  expander.feed(run);
+  expander.feed("% after %A%");
   expander.finish();
-  EXPECT_EQ(out.text, "%" + run + run + "% after 1");
+  out.flush();
+  EXPECT_EQ(raw.text(), "%" + run + run + "% after 1");
 }
 
 TEST(ExpanderTest, OverlongNameBrokenOffBySpaceOrEnd) {
@@ -111,10 +200,44 @@ TEST(ExpanderTest, OverlongNameBrokenOffBySpaceOrEnd) {
   EXPECT_EQ(expand(kEntries, {"%" + run + "\0"s + run + " %A%"}),
             "%" + run + run + " 1");
   EXPECT_EQ(expand(kEntries, {"%" + run}), "%" + run);
+  EXPECT_EQ(expand(kEntries, {"%" + run + "\r", "\n" + run + "%"}),
+            "%" + run + "\r\n" + run + "%");
 }
 
 TEST(ExpanderTest, EmptyEnvironmentWritesEverythingBack) {
   EXPECT_EQ(expand({}, {"%A% and %% and %B"}), "%A% and %% and %B");
+}
+
+// Random texts over the bytes that matter, cut into random blocks, read as a
+// file and as a device, with output buffers of every size: the core must
+// write exactly what the plain model does.
+TEST(ExpanderTest, MatchesTheModelOnRandomInput) {
+  const std::vector<std::string> environment = {
+      "A=1", "a=twin", "AB=x\ny", "A=B=C", "=A=hidden", "E=", "P=%A%"};
+  const std::vector<std::string_view> entries(environment.begin(),
+                                              environment.end());
+  const char alphabet[] = "aAbB%% =\r\n\r\n\x1a\0";
+  std::uint32_t state = 2024;
+  auto next = [&state](std::uint32_t below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % below;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (std::size_t size = next(60); text.size() < size;)
+      text += alphabet[next(sizeof alphabet - 1)];
+    std::vector<std::string> blocks;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t size = 1 + next(20);
+      blocks.push_back(text.substr(at, size));
+      at += size;
+    }
+    bool device = round % 2 != 0;
+    std::size_t buffer_size = 1 + next(40);
+    ASSERT_EQ(expand(entries, blocks, device, buffer_size),
+              pctswap_model::expected_output(environment, blocks, device))
+        << "round " << round << ", input: " << text;
+  }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Sinks that keep what reaches them, for checking the stages in-process, and
-// the check of one lookup in an environment of the test's own.
+// An output that keeps what reaches it, for checking the core in-process,
+// and the check of one lookup in an environment of the test's own.
 #ifndef PCTSWAP_TEST_SUPPORT_H
 #define PCTSWAP_TEST_SUPPORT_H
 
@@ -14,12 +14,6 @@
 #include <vector>
 
 namespace pctswap::testing {
-
-class StringSink : public ByteSink {
-public:
-  void write(std::string_view bytes) override { text.append(bytes); }
-  std::string text;
-};
 
 // Keeps each write; fails with error from the write numbered fail_at on.
 class RecordingOutput : public RawOutput {

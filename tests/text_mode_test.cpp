@@ -10,119 +10,23 @@ namespace pctswap {
 namespace {
 
 using testing::RecordingOutput;
-using testing::StringSink;
-
-// Feeds blocks as a device or a file delivers them, until the input ends.
-std::string translate_input(const std::vector<std::string> &blocks,
-                            bool device) {
-  StringSink out;
-  TextInput input(out, device);
-  for (const std::string &block : blocks)
-    if (!input.feed(block))
-      break;
-  input.finish();
-  return out.text;
-}
 
 struct Case {
   std::string input;
   std::string expected;
 };
 
-TEST(TextInputTest, CrLfBecomesLfAndCtrlZEndsAFile) {
-  const Case cases[] = {
-      {"", ""},
-      {"a\r\nb\r\n", "a\nb\n"},
-      {"a\nb", "a\nb"},
-      {"a\rb", "a\rb"},
-      {"a\r", "a\r"},
-      {"\r\r\n", "\r\n"},
-      {"\r\n\r\n", "\n\n"},
-      {"\n\r", "\n\r"},
-      {"a\x1a"
-       "b",
-       "a"},
-      {"\x1a"
-       "abc",
-       ""},
-      {"a\r\x1a\n", "a\r"},
-      {"a\x1a\x1a"
-       "b\r\n",
-       "a"},
-      {"\x80\xff\x00\t", "\x80\xff\x00\t"},
-  };
-  for (const Case &c : cases) {
-    EXPECT_EQ(translate_input({c.input}, false), c.expected)
-        << "input: " << c.input;
-    for (std::size_t split = 0; split <= c.input.size(); ++split)
-      EXPECT_EQ(translate_input(
-                    {c.input.substr(0, split), c.input.substr(split)}, false),
-                c.expected)
-          << "input: " << c.input << " split at " << split;
+// Bytes drawn from a small alphabet, so that the bytes that matter meet one
+// another often.
+std::string random_text(std::size_t size, const char *alphabet,
+                        std::uint32_t seed) {
+  std::size_t letters = std::char_traits<char>::length(alphabet);
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    text += alphabet[(seed >> 16) % letters];
   }
-}
-
-TEST(TextInputTest, DeviceCtrlZCutsOnlyItsOwnBlock) {
-  EXPECT_EQ(translate_input({"one\r\n",
-                             "ab\x1a"
-                             "cd\n",
-                             "ef\n"},
-                            true),
-            "one\nabef\n");
-  EXPECT_EQ(translate_input({"ab\n",
-                             "\x1a"
-                             "cd\n",
-                             "ef\n"},
-                            true),
-            "ab\n");
-  EXPECT_EQ(translate_input({"a\r", "\x1a", "\n"}, true), "a\r");
-  EXPECT_EQ(translate_input({"a\r", "\nb"}, true), "a\nb");
-  // The same blocks from a file end at the first Ctrl-Z.
-  EXPECT_EQ(translate_input({"one\r\n",
-                             "ab\x1a"
-                             "cd\n",
-                             "ef\n"},
-                            false),
-            "one\nab");
-}
-
-TEST(TextInputTest, FeedSaysWhenTheInputHasEnded) {
-  StringSink out;
-  TextInput file(out, false);
-  EXPECT_TRUE(file.feed("abc"));
-  EXPECT_FALSE(file.feed("d\x1a"
-                         "e"));
-  TextInput device(out, true);
-  EXPECT_TRUE(device.feed("d\x1a"
-                          "e"));
-  EXPECT_FALSE(device.feed("\x1a"
-                           "e"));
-}
-
-// Long blocks take the 16-byte steps: CR and LF at every offset within a
-// step, blocks cut at every place, and a Ctrl-Z far into a block.
-TEST(TextInputTest, LongBlocksMatchAByteByByteTranslation) {
-  std::string input;
-  std::uint32_t state = 54321;
-  for (int i = 0; i < 20000; ++i) {
-    state = state * 1103515245u + 12345u;
-    input += "ab\r\n"[(state >> 16) % 4];
-  }
-  std::string expected;
-  for (std::size_t i = 0; i < input.size(); ++i)
-    if (!(input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n'))
-      expected += input[i];
-
-  for (std::size_t block_size : {1, 15, 16, 17, 100, 4096}) {
-    std::vector<std::string> blocks;
-    for (std::size_t at = 0; at < input.size(); at += block_size)
-      blocks.push_back(input.substr(at, block_size));
-    EXPECT_EQ(translate_input(blocks, false), expected)
-        << "block size " << block_size;
-  }
-  std::string ended = input.substr(0, 1000) + "\x1a" + input.substr(1000);
-  EXPECT_EQ(translate_input({ended}, false),
-            translate_input({input.substr(0, 1000)}, false));
+  return text;
 }
 
 TEST(TextOutputTest, EveryLfLeavesAsCrLf) {
@@ -150,15 +54,10 @@ TEST(TextOutputTest, EveryLfLeavesAsCrLf) {
 // Long runs take the 16-byte steps: LF at every offset within a step, runs
 // split at every place, and buffers both smaller and larger than a piece.
 TEST(TextOutputTest, LongRunsMatchAByteByByteTranslation) {
-  std::string input;
+  std::string input = random_text(20000, "ab\n\r", 12345);
   std::string expected;
-  std::uint32_t state = 12345;
-  for (int i = 0; i < 20000; ++i) {
-    state = state * 1103515245u + 12345u;
-    char byte = "ab\n\r"[(state >> 16) % 4];
-    input += byte;
+  for (char byte : input)
     expected += byte == '\n' ? "\r\n" : std::string(1, byte);
-  }
   for (std::size_t buffer_size : {1, 5, 130, 1000, 65536}) {
     RecordingOutput raw;
     TextOutput out(raw, buffer_size);
@@ -192,8 +91,117 @@ TEST(TextOutputTest, FirstFailureIsKeptAndLaterOutputDropped) {
   out.write("ijkl");
   EXPECT_EQ(out.error(), ENOSPC);
   out.write("mnop");
+  bool after_cr = false;
+  std::string unchanged(100000, 'u');
+  out.pass_through<'%'>(unchanged.data(), unchanged.data() + unchanged.size(),
+                        after_cr);
   EXPECT_EQ(out.flush(), ENOSPC);
   EXPECT_EQ(raw.text(), "abcd");
+}
+
+// What passing through should write: input text with a CR put before each
+// LF that no CR precedes, up to the first stop byte or Ctrl-Z.
+std::string composed_text_mode(const std::string &input, bool after_cr) {
+  std::string out;
+  for (char byte : input) {
+    if (byte == '%' || byte == '\x1a')
+      break;
+    if (byte == '\n' && !after_cr)
+      out += '\r';
+    out += byte;
+    after_cr = byte == '\r';
+  }
+  return out;
+}
+
+// Runs through pieces of every size up to a few vector steps, and the CR
+// state carried from piece to piece.
+TEST(TextOutputTest, PassThroughPutsACrBeforeEveryBareLf) {
+  std::string input = random_text(30000, "ab\r\n\r\n", 777);
+  input += random_text(300, "xy", 1) + '%' + random_text(100, "\n\r", 2);
+  std::string expected = composed_text_mode(input, false);
+  for (std::size_t piece_size : {1, 2, 15, 16, 17, 63, 64, 65, 200, 70000}) {
+    RecordingOutput raw;
+    TextOutput out(raw, 4096);
+    bool after_cr = false;
+    const char *stopped = nullptr;
+    for (std::size_t at = 0; at < input.size() && !stopped; at += piece_size) {
+      const char *begin = input.data() + at;
+      const char *end = begin + std::min(piece_size, input.size() - at);
+      const char *stop = out.pass_through<'%'>(begin, end, after_cr);
+      if (stop != end)
+        stopped = stop;
+    }
+    out.flush();
+    EXPECT_EQ(raw.text(), expected) << "pieces of " << piece_size;
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_EQ(*stopped, '%');
+  }
+}
+
+TEST(TextOutputTest, PassThroughStopsAtCtrlZAndTheStopByte) {
+  struct StopCase {
+    std::string input;
+    std::string expected;
+    std::size_t stop; // the offset it stops at
+  };
+  const StopCase cases[] = {
+      {"ab\x1a"
+       "cd",
+       "ab", 2},
+      {"\x1a", "", 0},
+      {"a\r\x1a\n", "a\r", 2},
+      {"x%y", "x", 1},
+      {"\n\n%", "\r\n\r\n", 2},
+      {"\r\n\r\r\n\n\r", "\r\n\r\r\n\r\n\r", 7},
+  };
+  for (const StopCase &c : cases) {
+    RecordingOutput raw;
+    TextOutput out(raw);
+    bool after_cr = false;
+    const char *end = c.input.data() + c.input.size();
+    const char *stop = out.pass_through<'%'>(c.input.data(), end, after_cr);
+    out.flush();
+    EXPECT_EQ(raw.text(), c.expected) << "input: " << c.input;
+    EXPECT_EQ(stop, c.input.data() + c.stop) << "input: " << c.input;
+  }
+}
+
+// A CR that ended the last piece makes an LF at the start of this one the
+// second half of a pair.
+TEST(TextOutputTest, PassThroughCarriesTheCrAcrossPieces) {
+  RecordingOutput raw;
+  TextOutput out(raw);
+  bool after_cr = true;
+  std::string lf = "\nx\r";
+  out.pass_through<'%'>(lf.data(), lf.data() + lf.size(), after_cr);
+  EXPECT_TRUE(after_cr);
+  out.pass_through<'%'>(lf.data(), lf.data() + lf.size(), after_cr);
+  after_cr = false;
+  out.pass_through<'%'>(lf.data(), lf.data() + 1, after_cr);
+  out.flush();
+  EXPECT_EQ(raw.text(), "\nx\r\nx\r\r\n");
+}
+
+// A long run goes out as it lies, in one write after what was gathered.
+TEST(TextOutputTest, LongUnchangedRunsAreWrittenWhole) {
+  std::string input = "head\n" + std::string(200000, 'r') + "\r\n";
+  RecordingOutput raw;
+  TextOutput out(raw, 1000);
+  bool after_cr = false;
+  out.pass_through<'%'>(input.data(), input.data() + input.size(), after_cr);
+  out.flush();
+  EXPECT_EQ(raw.text(), "head\r" + input.substr(4));
+  ASSERT_EQ(raw.writes.size(), 2u);
+  EXPECT_GT(raw.writes[1].size(), 190000u);
+}
+
+TEST(TextModeTest, CtrlZEndsAFileAndADeviceOnlyAtABlockStart) {
+  std::string_view block = "ab\x1a"
+                           "cd";
+  EXPECT_FALSE(input_goes_on_after(block.data() + 2, block, false));
+  EXPECT_TRUE(input_goes_on_after(block.data() + 2, block, true));
+  EXPECT_FALSE(input_goes_on_after(block.data(), block, true));
 }
 
 } // namespace

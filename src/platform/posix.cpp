@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -83,8 +84,8 @@ std::vector<std::string_view> environment_entries() {
 
 // In a single-byte character set every byte is a character and folds as
 // tolower says. In a multibyte one, such as UTF-8, the text is decoded and
-// each character folded with towlower; the key holds the folded characters'
-// codes.
+// each character folded with towlower; a folded character outside ASCII
+// takes a byte of 0x80 and its code's bytes in the key.
 bool fold_case(std::string_view text, std::string &key) {
   if (MB_CUR_MAX == 1) {
     for (unsigned char byte : text)
@@ -102,7 +103,12 @@ bool fold_case(std::string_view text, std::string &key) {
     if (used == 0) // a NUL byte, which the decoder counts as no length
       used = 1;
     character = static_cast<wchar_t>(std::towlower(character));
-    key.append(reinterpret_cast<const char *>(&character), sizeof character);
+    if (static_cast<std::uint32_t>(character) < 0x80) {
+      key += static_cast<char>(character);
+    } else {
+      key += '\x80';
+      key.append(reinterpret_cast<const char *>(&character), sizeof character);
+    }
     text.remove_prefix(used);
   }
   return true;

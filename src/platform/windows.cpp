@@ -119,8 +119,8 @@ std::vector<std::string_view> environment_entries() {
 }
 
 // The text is decoded from the ANSI code page, refusing what is not valid
-// in it, and each UTF-16 unit lowered by the system's case table; the key
-// holds the lowered units.
+// in it, and each UTF-16 unit lowered by the system's case table; a lowered
+// unit outside ASCII takes a byte of 0x80 and its two bytes in the key.
 bool fold_case(std::string_view text, std::string &key) {
   if (text.empty())
     return true;
@@ -140,8 +140,14 @@ bool fold_case(std::string_view text, std::string &key) {
       LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, decoded, units,
                    lowered, units) != units)
     return false;
-  key.append(reinterpret_cast<const char *>(lowered),
-             static_cast<std::size_t>(units) * sizeof(wchar_t));
+  for (int i = 0; i < units; ++i) {
+    if (lowered[i] < 0x80) {
+      key += static_cast<char>(lowered[i]);
+    } else {
+      key += '\x80';
+      key.append(reinterpret_cast<const char *>(&lowered[i]), sizeof(wchar_t));
+    }
+  }
   return true;
 }
 
