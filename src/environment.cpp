@@ -9,41 +9,13 @@
 // the texts they fold, however many "=" the entries hold.
 #include "environment.h"
 
+#include "hash.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace pctswap {
 namespace {
-
-// A hash of a few bytes, taken a word at a time. The bytes that do not fill
-// a word are read in place, in words that may overlap: a word put together
-// in memory byte by byte stalls when read back whole.
-std::uint64_t hash_bytes(std::string_view bytes) {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  auto mix = [](std::uint64_t word) {
-    word *= kMultiplier;
-    return word ^ (word >> 29);
-  };
-  auto load = [](const char *p, std::size_t size) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, size);
-    return word;
-  };
-  const char *p = bytes.data();
-  std::size_t size = bytes.size();
-  std::uint64_t hash = mix(size);
-  if (size >= 8) {
-    for (std::size_t at = 0; at + 8 < size; at += 8)
-      hash = mix(hash ^ load(p + at, 8));
-    return mix(hash ^ load(p + size - 8, 8));
-  }
-  if (size >= 4)
-    return mix(hash ^ load(p, 4) ^ load(p + size - 4, 4) << 32);
-  if (size > 0)
-    hash ^=
-        load(p, 1) | load(p + size / 2, 1) << 8 | load(p + size - 1, 1) << 16;
-  return mix(hash);
-}
 
 // The bits of a hash kept in a slot: the high ones, as the low ones already
 // chose the slot.
@@ -71,32 +43,6 @@ Environment::Environment(const std::vector<std::string_view> &entries,
 std::optional<std::string_view> Environment::find(std::string_view name) {
   if (name.empty() || name.size() > longest_name_)
     return std::nullopt;
-  if (name.size() > kLongestRemembered)
-    return look_up(name);
-  // Two places per hash, the more recently used one first, so that two
-  // names that meet on one hash do not keep pushing each other out.
-  auto holds = [name](const Remembered &place) {
-    return place.name_size == name.size() &&
-           std::memcmp(place.name, name.data(), name.size()) == 0;
-  };
-  std::size_t first = (hash_bytes(name) % remembered_.size()) & ~std::size_t(1);
-  Remembered *places = &remembered_[first];
-  if (!holds(places[0])) {
-    std::swap(places[0], places[1]);
-    if (!holds(places[0])) {
-      std::optional<std::string_view> value = look_up(name);
-      places[0].name_size = static_cast<std::uint32_t>(name.size());
-      std::memcpy(places[0].name, name.data(), name.size());
-      places[0].defined = value.has_value();
-      places[0].value = value.value_or(std::string_view());
-    }
-  }
-  if (!places[0].defined)
-    return std::nullopt;
-  return places[0].value;
-}
-
-std::optional<std::string_view> Environment::look_up(std::string_view name) {
   if (!indexed_)
     build_index();
   std::size_t name_equals = name.find('=');

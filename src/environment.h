@@ -41,9 +41,6 @@ public:
 
 private:
   static constexpr std::uint32_t kNoEntry = UINT32_MAX;
-  // Longer names are looked up each time rather than remembered, which keeps
-  // the memory for answers small whatever the input.
-  static constexpr std::size_t kLongestRemembered = 32;
 
   // The entries whose first names, the text before their first "=", are
   // equal without regard to letter case.
@@ -52,15 +49,6 @@ private:
     std::uint32_t first = kNoEntry; // kNoEntry marks an empty slot
   };
 
-  // A lookup's answer, kept under the name as it was written.
-  struct Remembered {
-    std::uint32_t name_size = 0; // 0 marks an unused place
-    bool defined = false;
-    std::string_view value;
-    char name[kLongestRemembered];
-  };
-
-  std::optional<std::string_view> look_up(std::string_view name);
   void build_index();
   Slot &slot_for(std::string_view key);
   bool fold(std::string_view text, std::string &key);
@@ -79,10 +67,6 @@ private:
   std::array<char, 128> ascii_keys_{};
   std::string key_;       // scratch: the key being looked up or inserted
   std::string other_key_; // scratch: the key being compared with it
-  // Recent answers, by a hash of the name's bytes. Templates name the same
-  // few variables again and again, and comparing a name's bytes costs less
-  // than folding its case.
-  std::array<Remembered, 256> remembered_;
 };
 
 } // namespace pctswap

@@ -7,6 +7,9 @@
 #include "expander.h"
 
 #include "byte_scan.h"
+#include "hash.h"
+
+#include <cstring>
 
 namespace pctswap {
 namespace {
@@ -29,14 +32,19 @@ Expander::Expander(Environment &environment, TextOutput &out, bool device)
 bool Expander::feed(std::string_view block) {
   const char *p = block.data();
   const char *end = p + block.size();
+  // A reference settled where it lies; any other is collected.
+  auto settle = [this](const char *percent, const char *end) {
+    return settle_reference(percent + 1, end);
+  };
   while (p != end) {
     if (collecting_) {
       p = collect(p, end);
     } else {
-      p = out_.pass_through<'%'>(p, end, after_cr_);
+      p = out_.pass_through<'%'>(p, end, after_cr_, settle);
       if (p != end && *p == '%') {
-        p = start_reference(p + 1, end);
-        continue;
+        collecting_ = true;
+        after_cr_ = false;
+        ++p;
       }
     }
     if (p != end && *p == kCtrlZ)
@@ -57,16 +65,13 @@ void Expander::finish() {
 
 // p follows the percent sign that opens a reference. One that ends in the
 // same block, with nothing in its name for text mode to translate, is
-// settled where it lies; any other is left to collect().
-const char *Expander::start_reference(const char *p, const char *end) {
-  after_cr_ = false;
+// settled where it lies: returns where the input goes on, or null.
+const char *Expander::settle_reference(const char *p, const char *end) {
   const char *stop = find_name_stop(p, end);
-  if (stop != end && (*stop == '%' || *stop == ' ')) {
-    end_reference(range(p, stop), *stop);
-    return stop + 1;
-  }
-  collecting_ = true;
-  return p;
+  if (stop == end || (*stop != '%' && *stop != ' '))
+    return nullptr;
+  end_reference(range(p, stop), *stop, end);
+  return stop + 1;
 }
 
 // Gathers name bytes up to the end of the block, a Ctrl-Z, or the end of the
@@ -101,7 +106,16 @@ const char *Expander::collect(const char *p, const char *end) {
 
 // The outcome of a whole reference, closed by a percent sign or broken off
 // by a space: the value if there is one, else the reference as it came in.
-void Expander::end_reference(std::string_view name, char closer) {
+void Expander::end_reference(std::string_view name, char closer,
+                             const char *readable_end) {
+  if (closer == '%' && !name.empty() && name.size() <= kLongestRemembered) {
+    const Remembered &place = remembered(NameKey(name, readable_end));
+    if (place.long_value.data() != nullptr)
+      out_.write(place.long_value);
+    else
+      out_.write_translated(place.output, place.output_size);
+    return;
+  }
   if (closer == '%') {
     if (std::optional<std::string_view> value = environment_.find(name)) {
       out_.write(*value);
@@ -113,11 +127,72 @@ void Expander::end_reference(std::string_view name, char closer) {
   out_.write(closer);
 }
 
+const Expander::Remembered &Expander::remembered(const NameKey &name) {
+  std::size_t first = (name.hash() % remembered_.size()) & ~std::size_t(1);
+  Remembered *places = &remembered_[first];
+  if (!(places[0].name == name)) {
+    std::swap(places[0], places[1]);
+    if (!(places[0].name == name)) {
+      places[0].name = name;
+      remember(places[0], std::string_view(name.bytes, name.size));
+    }
+  }
+  return places[0];
+}
+
+void Expander::remember(Remembered &place, std::string_view name) {
+  place.long_value = std::string_view();
+  char *out = place.output;
+  const char *out_end = out + sizeof place.output;
+  if (std::optional<std::string_view> value = environment_.find(name)) {
+    out = translate(*value, out, out_end);
+    if (out == nullptr) {
+      place.long_value = *value;
+      return;
+    }
+  } else {
+    out = translate(name, translate("%", out, out_end), out_end);
+    out = translate("%", out, out_end);
+  }
+  place.output_size = static_cast<std::uint32_t>(out - place.output);
+}
+
+// A name read whole where the bytes past it may be read too, as they may in
+// the middle of a block, and then cleared past its end: one fixed-size copy
+// costs less than one of a varying size.
+Expander::NameKey::NameKey(std::string_view name, const char *readable_end)
+    : size(static_cast<std::uint32_t>(name.size())) {
+  static const unsigned char kFirstBytes[2 * kLongestRemembered] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  if (readable_end - name.data() >= std::ptrdiff_t(kLongestRemembered)) {
+    std::memcpy(bytes, name.data(), kLongestRemembered);
+    const unsigned char *keep = kFirstBytes + kLongestRemembered - name.size();
+    for (std::size_t i = 0; i < kLongestRemembered; ++i)
+      bytes[i] = static_cast<char>(bytes[i] & keep[i]);
+  } else {
+    std::memset(bytes, 0, kLongestRemembered);
+    std::memcpy(bytes, name.data(), name.size());
+  }
+}
+
+// Of the first 16 bytes only: longer names that begin alike meet in one set
+// of places, where they are told apart in full.
+std::uint64_t Expander::NameKey::hash() const {
+  return hash_bytes(std::string_view(bytes, 16)) ^ size;
+}
+
+bool Expander::NameKey::operator==(const NameKey &other) const {
+  return size == other.size &&
+         std::memcmp(bytes, other.bytes, kLongestRemembered) == 0;
+}
+
 void Expander::end_gathered_reference(char closer) {
   if (name_passed_on_)
     out_.write(closer);
   else
-    end_reference(name_, closer);
+    end_reference(name_, closer, name_.data() + name_.size());
   reset();
 }
 

@@ -15,6 +15,8 @@
 #include "environment.h"
 #include "text_mode.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,9 +36,35 @@ public:
   void finish();
 
 private:
-  const char *start_reference(const char *p, const char *end);
+  const char *settle_reference(const char *p, const char *end);
   const char *collect(const char *p, const char *end);
-  void end_reference(std::string_view name, char closer);
+  // A name of up to kLongestRemembered bytes, padded with zero bytes: the
+  // key under which the expander remembers what a reference wrote.
+  static constexpr std::size_t kLongestRemembered = 32;
+  struct NameKey {
+    NameKey() = default;
+    // The name's bytes up to readable_end may be read, at least its own.
+    NameKey(std::string_view name, const char *readable_end);
+    std::uint64_t hash() const;
+    bool operator==(const NameKey &other) const;
+
+    char bytes[kLongestRemembered] = {};
+    std::uint32_t size = 0;
+  };
+
+  // What a reference to a short name wrote, with its LFs as CR LF, or, for a
+  // long value, the value itself.
+  struct Remembered {
+    NameKey name; // an empty name marks an unused place
+    std::uint32_t output_size = 0;
+    std::string_view long_value;
+    char output[2 * (kLongestRemembered + 2)]; // holds any write-back
+  };
+
+  void end_reference(std::string_view name, char closer,
+                     const char *readable_end);
+  const Remembered &remembered(const NameKey &name);
+  void remember(Remembered &place, std::string_view name);
   void end_gathered_reference(char closer);
   void add_to_name(std::string_view bytes);
   void write_back_name();
@@ -54,6 +82,10 @@ private:
   // the name so far, has been passed on already and name_ is empty.
   bool name_passed_on_ = false;
   std::string name_;
+  // Two places for each hash, the more recently used first. Templates name
+  // the same few variables again and again; writing what a name wrote
+  // before costs far less than looking it up and translating its value.
+  std::array<Remembered, 256> remembered_;
 };
 
 } // namespace pctswap

@@ -1,6 +1,6 @@
-// Both directions scan for the few bytes that matter and move whole runs of
-// ordinary bytes at once. Where SSE2 is at hand (every x86-64), the scans
-// look at 16 bytes a step; elsewhere memchr and plain loops do the same work.
+// The output's translation of the program's own text: LF to CR LF, 16 bytes
+// a step where SSE2 is at hand (every x86-64), a byte at a time elsewhere;
+// and the gathering of everything into large writes.
 #include "text_mode.h"
 
 #include "byte_scan.h"
@@ -12,6 +12,8 @@
 
 namespace pctswap {
 namespace {
+
+constexpr std::size_t kStoreSlack = TextOutput::kStoreSlack;
 
 const char *find_byte(const char *p, const char *end, char byte) {
   const void *found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
@@ -25,149 +27,6 @@ std::string_view range(const char *begin, const char *end) {
 // Below this much room, the output buffer is filled up exactly rather than
 // through expand_lines, which needs room for twice its input.
 constexpr std::size_t kShortestExpansion = 64;
-
-// Bytes past the output buffer's capacity that expand_lines may store into
-// and that are never written out.
-constexpr std::size_t kStoreSlack = 16;
-
-// Unchanged input at least this long is written from where it lies rather
-// than copied: one more write costs less than the copy.
-constexpr std::size_t kDirectWrite = 32 * 1024;
-
-// Whether byte, the one after previous, stops a run that passes through:
-// the Stop byte, Ctrl-Z, or an LF that no CR precedes.
-template <char Stop> bool stops_run(char previous, char byte) {
-  return byte == Stop || byte == kCtrlZ || (byte == '\n' && previous != '\r');
-}
-
-// The first byte in [p, end) that stops a run that passes through, or end.
-// after_cr tells whether the byte before p is a CR.
-template <char Stop>
-const char *find_run_end(const char *p, const char *end, bool after_cr) {
-  if (p == end || stops_run<Stop>(after_cr ? '\r' : '\0', *p))
-    return p;
-  ++p; // from here on, the byte before p lies in the range too
-#if defined(PCTSWAP_SSE2)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i stop_byte = _mm_set1_epi8(Stop);
-  const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
-  // The stops among the 16 bytes at p, as a vector of flags.
-  auto stops = [&](const char *at) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at - 1));
-    __m128i bare_lf =
-        _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf));
-    return _mm_or_si128(bare_lf, _mm_or_si128(_mm_cmpeq_epi8(bytes, stop_byte),
-                                              _mm_cmpeq_epi8(bytes, ctrl_z)));
-  };
-  // Most runs are short; long ones, as whole files of CR LF lines are, go
-  // 64 bytes a step.
-  if (end - p >= 16) {
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops(p)));
-    if (mask != 0)
-      return p + __builtin_ctz(mask);
-    p += 16;
-  }
-  for (; end - p >= 64; p += 64) {
-    __m128i any = _mm_or_si128(_mm_or_si128(stops(p), stops(p + 16)),
-                               _mm_or_si128(stops(p + 32), stops(p + 48)));
-    if (_mm_movemask_epi8(any) != 0)
-      break;
-  }
-  for (; end - p >= 16; p += 16) {
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops(p)));
-    if (mask != 0)
-      return p + __builtin_ctz(mask);
-  }
-#endif
-  for (; p != end; ++p)
-    if (stops_run<Stop>(p[-1], *p))
-      return p;
-  return end;
-}
-
-// Where copy_lines got to in the input and in its output.
-struct Copied {
-  const char *in;
-  char *out;
-};
-
-// A stretch this long without a stop may go out as it lies: copy_lines
-// leaves it to the caller.
-constexpr std::size_t kLongestCopy = 1024;
-
-// Copies input from p to out, 16 bytes a step, with a CR put before each LF
-// that no CR precedes, up to the first Stop byte or Ctrl-Z. It returns at
-// that byte, or earlier where the rest is left to the caller: a stretch of
-// kLongestCopy bytes without a stop, fewer than 32 bytes of input left, or
-// too little room in out. after_cr tells whether the byte before p is a CR,
-// and is kept up to date.
-template <char Stop>
-Copied copy_lines(const char *p, const char *end, char *out,
-                  const char *out_limit, bool &after_cr) {
-#if defined(PCTSWAP_SSE2)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i stop_byte = _mm_set1_epi8(Stop);
-  const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
-  auto mask = [](__m128i flags) {
-    return static_cast<unsigned>(_mm_movemask_epi8(flags));
-  };
-  // A step keeps at most 17 bytes, and stores up to 16 bytes past them.
-  const std::ptrdiff_t room_for_a_step = 17 + std::ptrdiff_t(kStoreSlack);
-  const char *start = p;
-  std::size_t quiet_steps = 0; // since the last stop
-  while (end - p >= 32 && out_limit - out >= room_for_a_step &&
-         quiet_steps < kLongestCopy / 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    // The byte before each of them, read one byte back but in the first
-    // step, where that byte may lie outside the input.
-    __m128i before =
-        p != start ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 1))
-                   : _mm_or_si128(_mm_slli_si128(bytes, 1),
-                                  _mm_cvtsi32_si128(after_cr ? '\r' : 0));
-    unsigned bare_lfs = mask(_mm_andnot_si128(_mm_cmpeq_epi8(before, cr),
-                                              _mm_cmpeq_epi8(bytes, lf)));
-    unsigned others = mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, stop_byte),
-                                        _mm_cmpeq_epi8(bytes, ctrl_z)));
-    // The step is copied whole; a CR goes in at the first LF, and the rest
-    // of the step is stored again one byte further on. Without an LF, at is
-    // 16: the CR and the second store land where the next step stores
-    // anyway.
-    unsigned at =
-        static_cast<unsigned>(__builtin_ctz(bare_lfs | others | 0x10000));
-    assert(out + at + 1 + 16 <= out_limit);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), bytes);
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i *>(out + at + 1),
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at)));
-    out[at] = '\r';
-    if ((others | (bare_lfs & (bare_lfs - 1))) == 0) {
-      // At most one LF, the common case, taken without a branch.
-      unsigned has_lf = bare_lfs != 0;
-      out += 16 + has_lf;
-      p += 16;
-      quiet_steps = (quiet_steps + 1) * (1 - has_lf);
-      continue;
-    }
-    if (others & (1u << at)) { // the Stop byte or Ctrl-Z
-      out += at;
-      p += at;
-      break;
-    }
-    // One LF of several: the next step begins after it.
-    out += at + 2;
-    p += at + 1;
-    quiet_steps = 0;
-  }
-  if (p != start)
-    after_cr = p[-1] == '\r';
-#else
-  (void)end, (void)out_limit, (void)after_cr;
-#endif
-  return {p, out};
-}
 
 #if defined(PCTSWAP_SSE2) // and so x86, whose words are little-endian
 
@@ -266,6 +125,17 @@ char *expand_lines(char *out, const char *out_limit, const char *p,
 
 } // namespace
 
+char *translate(std::string_view text, char *out, const char *out_end) {
+  for (char byte : text) {
+    if (out_end - out < (byte == '\n' ? 2 : 1))
+      return nullptr;
+    if (byte == '\n')
+      *out++ = '\r';
+    *out++ = byte;
+  }
+  return out;
+}
+
 bool input_goes_on_after(const char *ctrl_z, std::string_view block,
                          bool device) {
   return device && ctrl_z != block.data();
@@ -303,41 +173,6 @@ void TextOutput::write(std::string_view text) {
     }
   }
 }
-
-// Text that passes through is copied with its CRs put in while its runs
-// without a stop are short, as in a file of LF lines or a template, and goes
-// out as it lies where a run is long, as in a file of CR LF lines.
-template <char Stop>
-const char *TextOutput::pass_through(const char *p, const char *end,
-                                     bool &after_cr) {
-  // With nothing gathered, a long run would go out in a single write: look
-  // for one before copying anything.
-  bool copy = used_ != 0;
-  for (;;) {
-    if (copy) {
-      char *start = buffer_.get();
-      Copied copied = copy_lines<Stop>(
-          p, end, start + used_, start + capacity_ + kStoreSlack, after_cr);
-      used_ = static_cast<std::size_t>(copied.out - start);
-      p = copied.in;
-      if (p != end && (*p == Stop || *p == kCtrlZ))
-        return p;
-    }
-    copy = true;
-    const char *run_end = find_run_end<Stop>(p, end, after_cr);
-    if (run_end != p)
-      after_cr = run_end[-1] == '\r';
-    append_unchanged(p, run_end);
-    if (run_end == end || *run_end != '\n' || error_ != 0)
-      return run_end;
-    append("\r\n", 2);
-    after_cr = false;
-    p = run_end + 1;
-  }
-}
-
-template const char *TextOutput::pass_through<'%'>(const char *, const char *,
-                                                   bool &);
 
 // Fills the buffer up exactly, splitting a CR LF pair where it ends, so that
 // every write but the last is a whole buffer.

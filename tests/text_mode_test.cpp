@@ -16,6 +16,15 @@ struct Case {
   std::string expected;
 };
 
+// Passes input through, leaving every percent sign to the caller.
+const char *pass_through(TextOutput &out, const char *p, const char *end,
+                         bool &after_cr) {
+  auto leave = [](const char *, const char *) -> const char * {
+    return nullptr;
+  };
+  return out.pass_through<'%'>(p, end, after_cr, leave);
+}
+
 // Bytes drawn from a small alphabet, so that the bytes that matter meet one
 // another often.
 std::string random_text(std::size_t size, const char *alphabet,
@@ -93,8 +102,8 @@ TEST(TextOutputTest, FirstFailureIsKeptAndLaterOutputDropped) {
   out.write("mnop");
   bool after_cr = false;
   std::string unchanged(100000, 'u');
-  out.pass_through<'%'>(unchanged.data(), unchanged.data() + unchanged.size(),
-                        after_cr);
+  pass_through(out, unchanged.data(), unchanged.data() + unchanged.size(),
+               after_cr);
   EXPECT_EQ(out.flush(), ENOSPC);
   EXPECT_EQ(raw.text(), "abcd");
 }
@@ -128,7 +137,7 @@ TEST(TextOutputTest, PassThroughPutsACrBeforeEveryBareLf) {
     for (std::size_t at = 0; at < input.size() && !stopped; at += piece_size) {
       const char *begin = input.data() + at;
       const char *end = begin + std::min(piece_size, input.size() - at);
-      const char *stop = out.pass_through<'%'>(begin, end, after_cr);
+      const char *stop = pass_through(out, begin, end, after_cr);
       if (stop != end)
         stopped = stop;
     }
@@ -160,7 +169,7 @@ TEST(TextOutputTest, PassThroughStopsAtCtrlZAndTheStopByte) {
     TextOutput out(raw);
     bool after_cr = false;
     const char *end = c.input.data() + c.input.size();
-    const char *stop = out.pass_through<'%'>(c.input.data(), end, after_cr);
+    const char *stop = pass_through(out, c.input.data(), end, after_cr);
     out.flush();
     EXPECT_EQ(raw.text(), c.expected) << "input: " << c.input;
     EXPECT_EQ(stop, c.input.data() + c.stop) << "input: " << c.input;
@@ -174,11 +183,11 @@ TEST(TextOutputTest, PassThroughCarriesTheCrAcrossPieces) {
   TextOutput out(raw);
   bool after_cr = true;
   std::string lf = "\nx\r";
-  out.pass_through<'%'>(lf.data(), lf.data() + lf.size(), after_cr);
+  pass_through(out, lf.data(), lf.data() + lf.size(), after_cr);
   EXPECT_TRUE(after_cr);
-  out.pass_through<'%'>(lf.data(), lf.data() + lf.size(), after_cr);
+  pass_through(out, lf.data(), lf.data() + lf.size(), after_cr);
   after_cr = false;
-  out.pass_through<'%'>(lf.data(), lf.data() + 1, after_cr);
+  pass_through(out, lf.data(), lf.data() + 1, after_cr);
   out.flush();
   EXPECT_EQ(raw.text(), "\nx\r\nx\r\r\n");
 }
@@ -189,7 +198,7 @@ TEST(TextOutputTest, LongUnchangedRunsAreWrittenWhole) {
   RecordingOutput raw;
   TextOutput out(raw, 1000);
   bool after_cr = false;
-  out.pass_through<'%'>(input.data(), input.data() + input.size(), after_cr);
+  pass_through(out, input.data(), input.data() + input.size(), after_cr);
   out.flush();
   EXPECT_EQ(raw.text(), "head\r" + input.substr(4));
   ASSERT_EQ(raw.writes.size(), 2u);

@@ -1,0 +1,155 @@
+// The scans of text mode over input that passes through: where a run that
+// leaves unchanged ends, and a copy of short runs with their CRs put in.
+// Where SSE2 is at hand (every x86-64) they take 16 bytes a step; elsewhere
+// the first goes a byte at a time and the second leaves all to the first.
+#ifndef PCTSWAP_TEXT_SCAN_H
+#define PCTSWAP_TEXT_SCAN_H
+
+#include "byte_scan.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+
+namespace pctswap {
+
+inline constexpr char kCtrlZ = '\x1a';
+
+// Whether byte, the one after previous, stops a run that passes through:
+// the Stop byte, Ctrl-Z, or an LF that no CR precedes.
+template <char Stop> inline bool stops_run(char previous, char byte) {
+  return byte == Stop || byte == kCtrlZ || (byte == '\n' && previous != '\r');
+}
+
+// The first byte in [p, end) that stops a run that passes through, or end.
+// after_cr tells whether the byte before p is a CR.
+template <char Stop>
+inline const char *find_run_end(const char *p, const char *end, bool after_cr) {
+  if (p == end || stops_run<Stop>(after_cr ? '\r' : '\0', *p))
+    return p;
+  ++p; // from here on, the byte before p lies in the range too
+#if defined(PCTSWAP_SSE2)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i stop_byte = _mm_set1_epi8(Stop);
+  const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
+  // The stops among the 16 bytes at p, as a vector of flags.
+  auto stops = [&](const char *at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at - 1));
+    __m128i bare_lf =
+        _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf));
+    return _mm_or_si128(bare_lf, _mm_or_si128(_mm_cmpeq_epi8(bytes, stop_byte),
+                                              _mm_cmpeq_epi8(bytes, ctrl_z)));
+  };
+  // Most runs are short; long ones, as whole files of CR LF lines are, go
+  // 64 bytes a step.
+  if (end - p >= 16) {
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops(p)));
+    if (mask != 0)
+      return p + __builtin_ctz(mask);
+    p += 16;
+  }
+  for (; end - p >= 64; p += 64) {
+    __m128i any = _mm_or_si128(_mm_or_si128(stops(p), stops(p + 16)),
+                               _mm_or_si128(stops(p + 32), stops(p + 48)));
+    if (_mm_movemask_epi8(any) != 0)
+      break;
+  }
+  for (; end - p >= 16; p += 16) {
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops(p)));
+    if (mask != 0)
+      return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; p != end; ++p)
+    if (stops_run<Stop>(p[-1], *p))
+      return p;
+  return end;
+}
+
+// Where copy_lines got to in the input and in its output.
+struct Copied {
+  const char *in;
+  char *out;
+};
+
+// The most that copy_lines copies in one call: a longer run may go out as
+// it lies, which the caller decides.
+inline constexpr std::size_t kLongestCopy = 1024;
+
+// Copies input from p to out, 16 bytes a step, with a CR put before each LF
+// that no CR precedes, up to the first Stop byte or Ctrl-Z. It returns at
+// that byte, or earlier where the rest is left to the caller: after
+// kLongestCopy bytes, with fewer than 32 bytes of input left, or with too
+// little room in out: it may store up to out_limit, 16 bytes past what it
+// keeps. after_cr tells whether the byte before p is a CR, and is kept up
+// to date.
+template <char Stop>
+inline Copied copy_lines(const char *p, const char *end, char *out,
+                         const char *out_limit, bool &after_cr) {
+#if defined(PCTSWAP_SSE2)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i stop_byte = _mm_set1_epi8(Stop);
+  const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
+  auto mask = [](__m128i flags) {
+    return static_cast<unsigned>(_mm_movemask_epi8(flags));
+  };
+  auto load = [](const char *at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+  };
+  if (end - p < 32)
+    return {p, out};
+  // A step reads 32 bytes of input, keeps at most 17 bytes and stores up to
+  // 16 bytes past them.
+  const char *last_step =
+      p + std::min<std::ptrdiff_t>(end - p - 32, kLongestCopy);
+  const char *out_last_step = out_limit - 17 - 16;
+  const char *start = p;
+  // The byte before each of the 16 at p. Here, where the byte before p may
+  // lie outside the input, it comes from after_cr; later steps read it.
+  __m128i bytes = load(p);
+  __m128i before = _mm_or_si128(_mm_slli_si128(bytes, 1),
+                                _mm_cvtsi32_si128(after_cr ? '\r' : 0));
+  while (p <= last_step && out <= out_last_step) {
+    bytes = load(p);
+    unsigned bare_lfs = mask(_mm_andnot_si128(_mm_cmpeq_epi8(before, cr),
+                                              _mm_cmpeq_epi8(bytes, lf)));
+    unsigned others = mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, stop_byte),
+                                        _mm_cmpeq_epi8(bytes, ctrl_z)));
+    // The step is copied whole; a CR goes in at the first LF, and the rest
+    // of the step is stored again one byte further on. Without an LF, at is
+    // 16: the CR and the second store land where the next step stores
+    // anyway.
+    unsigned at =
+        static_cast<unsigned>(__builtin_ctz(bare_lfs | others | 0x10000));
+    assert(out + at + 1 + 16 <= out_limit);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), bytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + 1), load(p + at));
+    out[at] = '\r';
+    if ((others | (bare_lfs & (bare_lfs - 1))) == 0) {
+      // At most one LF, the common case, taken without a branch.
+      out += 16 + (bare_lfs != 0);
+      p += 16;
+    } else if (others & (1u << at)) { // the Stop byte or Ctrl-Z
+      out += at;
+      p += at;
+      break;
+    } else { // one LF of several: the next step begins after it
+      out += at + 2;
+      p += at + 1;
+    }
+    before = load(p - 1);
+  }
+  if (p != start)
+    after_cr = p[-1] == '\r';
+#else
+  (void)end, (void)out_limit, (void)after_cr;
+#endif
+  return {p, out};
+}
+
+} // namespace pctswap
+
+#endif
