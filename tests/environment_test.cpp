@@ -81,6 +81,33 @@ TEST_F(EnvironmentTest, Utf8LocaleFoldsEveryLetter) {
          "b",
          "2"});
   check({{"CAF\xC3=1"}, "caf\xC3", std::nullopt}); // a cut character
+  // The Kelvin sign folds to k but is three bytes long: a name matches only
+  // an entry whose name has its own length in bytes.
+  const char kelvin[] = "\xE2\x84\xAA";
+  check({{std::string(kelvin) + "=sign"}, "k", std::nullopt});
+  check({{std::string(kelvin) + "=sign", "K=letter"}, "k", "letter"});
+  check({{"k=x=y"}, kelvin, std::nullopt});
+  check({{"k=x=y"}, std::string(kelvin) + "=x", std::nullopt});
+  // An entry whose text stops being valid after its first name still
+  // answers to that name.
+  check({{"A=\xFF=x"}, "a", "\xFF=x"});
+  check({{"A=\xFF=x"}, "a=\xFF", std::nullopt});
+}
+
+// Entries that are case twins and hold little but "=" answer to many names
+// each; the earlier twin gives every one of them its value.
+TEST_F(EnvironmentTest, CaseTwinsFullOfEqualsSigns) {
+  std::string first = "X" + std::string(5000, '=') + "first";
+  std::string second = "x" + std::string(5000, '=') + "second";
+  Environment environment({first, second}, platform::fold_case);
+  for (std::size_t equals : {0u, 1u, 2500u, 4999u}) {
+    std::optional<std::string_view> value =
+        environment.find("x" + std::string(equals, '='));
+    ASSERT_TRUE(value) << equals;
+    EXPECT_EQ(*value, std::string(4999 - equals, '=') + "first") << equals;
+  }
+  EXPECT_FALSE(environment.find("x" + std::string(5000, '=')));
+  EXPECT_FALSE(environment.find("y="));
 }
 
 TEST_F(EnvironmentTest, LongestNameEndsAtTheLastEqualsSign) {
