@@ -18,16 +18,7 @@ endif()
 set(PCTSWAP_COPYRIGHT "${CMAKE_MATCH_1}")
 
 if(WIN32)
-  # Everything in one folder, without the manual page.
-  install(TARGETS pctswap RUNTIME DESTINATION . COMPONENT windows_zip
-          EXCLUDE_FROM_ALL)
-  install(FILES README.md LICENSE DESTINATION . COMPONENT windows_zip
-          EXCLUDE_FROM_ALL)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_ALL windows_zip)
-  set(CPACK_ARCHIVE_WINDOWS_ZIP_FILE_NAME
-      pctswap-${PROJECT_VERSION}-windows-x86_64)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-package.cmake)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/debian-package.cmake)
 endif()
