@@ -5,8 +5,11 @@
 # it, and the C++ runtime statically: pctswap then loads the C library alone,
 # as cat does, and runs on any machine whose C library is at least as new as
 # the build machine's. PCTSWAP_STATIC links the C library in too, for a
-# machine that has no such C library.
+# machine that has no such C library. PCTSWAP_STATIC_CXX_RUNTIME=OFF loads the
+# C++ runtime as a shared library, as valgrind's memcheck wants: it frees that
+# runtime's own memory at exit only then.
 option(PCTSWAP_STATIC "Link the C library into pctswap too" OFF)
+option(PCTSWAP_STATIC_CXX_RUNTIME "Link the C++ runtime into pctswap" ON)
 
 if(WIN32 OR APPLE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
    OR PCTSWAP_SANITIZE OR PCTSWAP_BUILD_FUZZERS)
@@ -23,6 +26,6 @@ if(PCTSWAP_STATIC)
                         "statically (Debian: libc6-dev has it)")
   endif()
   target_link_options(pctswap PRIVATE -static)
-else()
+elseif(PCTSWAP_STATIC_CXX_RUNTIME)
   target_link_options(pctswap PRIVATE -static-libstdc++ -static-libgcc)
 endif()
