@@ -28,11 +28,13 @@ build-fuzz/fuzz/pipeline_fuzzer -max_total_time=60 -print_final_stats=1 \
 
 # memcheck over the end-to-end cases. Any error or leak fails the run that
 # shows it and leaves a log behind. memcheck replaces malloc only in a
-# dynamically linked program, so this build is not linked statically.
+# dynamically linked program, and frees the C++ runtime's own memory at exit
+# only when that is a shared library, so this build links both dynamically.
 # valgrind adds its own variables to the environment and drops entries
 # beginning with "=", so the cases that compare against an exact environment
 # run only natively and in the sanitized build.
-cmake -S . -B build-valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPCTSWAP_STATIC=OFF
+cmake -S . -B build-valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPCTSWAP_STATIC_CXX_RUNTIME=OFF
 cmake --build build-valgrind -j2
 mkdir "$scratch/valgrind"
 export PCTSWAP_EXE="$PWD/build-valgrind/pctswap"

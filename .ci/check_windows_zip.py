@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Checks pctswap.exe as the Windows .zip ships it: stripped, with a version
+resource that names the project's version and an application manifest that
+asks for what the program was written for.
+
+Usage: check_windows_zip.py ZIP VERSION"""
+import re
+import sys
+import zipfile
+
+import pefile
+
+SUPPORTED_OS = {
+    "35138b9a-5d96-4fbd-8e2d-a2440225f93a": "Windows 7",
+    "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38": "Windows 8",
+    "1f676c76-80e1-4239-95bb-83d0f6d0da78": "Windows 8.1",
+    "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a": "Windows 10 and 11",
+}
+
+
+def version_strings(pe):
+    strings = {}
+    for info in getattr(pe, "FileInfo", []):
+        for entry in info:
+            for table in getattr(entry, "StringTable", []):
+                for key, value in table.entries.items():
+                    strings[key.decode()] = value.decode()
+    return strings
+
+
+def manifest(pe):
+    if not hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"):
+        return ""
+    for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        if kind.id != pefile.RESOURCE_TYPE["RT_MANIFEST"]:
+            continue
+        for name in kind.directory.entries:
+            for language in name.directory.entries:
+                data = language.data.struct
+                return pe.get_data(data.OffsetToData, data.Size).decode()
+    return ""
+
+
+def problems(exe, version):
+    pe = pefile.PE(data=exe)
+    if pe.FILE_HEADER.PointerToSymbolTable or pe.FILE_HEADER.NumberOfSymbols:
+        yield "the .exe is not stripped: it has a symbol table"
+    strings = version_strings(pe)
+    expected = {
+        "FileVersion": version,
+        "ProductVersion": version,
+        "OriginalFilename": "pctswap.exe",
+    }
+    for key, value in expected.items():
+        if strings.get(key) != value:
+            yield f"version resource: {key} is {strings.get(key)!r}, not {value!r}"
+    for key in ("FileDescription", "LegalCopyright"):
+        if not strings.get(key):
+            yield f"version resource: no {key}"
+    text = manifest(pe)
+    if not text:
+        yield "no application manifest"
+        return
+    if not re.search(r'requestedExecutionLevel\s+level="asInvoker"', text):
+        yield "manifest: the execution level is not asInvoker"
+    for guid, system in SUPPORTED_OS.items():
+        if f'supportedOS Id="{{{guid}}}"' not in text:
+            yield f"manifest: {system} is not among the supported systems"
+    if not re.search(r"<longPathAware[^>]*>\s*true\s*</longPathAware>", text):
+        yield "manifest: not longPathAware"
+    if "activeCodePage" in text:
+        yield "manifest: sets activeCodePage, which must stay the system's"
+
+
+def main():
+    zip_path, version = sys.argv[1:]
+    with zipfile.ZipFile(zip_path) as archive:
+        exe = archive.read("pctswap.exe")
+    found = list(problems(exe, version))
+    for problem in found:
+        print(f"{zip_path}: {problem}", file=sys.stderr)
+    if not found:
+        print(f"{zip_path}: pctswap.exe is stripped and has its version "
+              f"resource ({version}) and manifest")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,72 @@
+# The program with its manual page, and the Debian package of them, laid out
+# as Debian's policy asks of every package so that lintian has nothing to
+# report: a copyright file in the machine-readable format, the changelog, and
+# the manual page and changelog compressed with gzip -9n (no name or time
+# inside, so that a rebuild gives the same bytes).
+set(PCTSWAP_MAINTAINER "The pctswap developers <pctswap@example.org>"
+    CACHE STRING "The Debian package's maintainer: Name <address>")
+
+set(debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
+set(changelog ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
+file(STRINGS ${changelog} latest_release LIMIT_COUNT 1)
+if(NOT latest_release MATCHES "^pctswap \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog: the first entry is not "
+                      "version ${PROJECT_VERSION}; add one for it")
+endif()
+
+# The licence's text after the holders' line, as the copyright file's
+# continuation lines: each indented by a space, an empty one written " .".
+string(REGEX REPLACE "^.*\nCopyright \\(c\\) [^\n]+\n+" "" license_text
+                     "${PCTSWAP_LICENSE}")
+string(STRIP "${license_text}" license_text)
+string(REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REPLACE "\n" "\n " PCTSWAP_LICENSE_PARAGRAPHS " ${license_text}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
+               ${debian_dir}/copyright @ONLY)
+
+find_program(PCTSWAP_GZIP gzip REQUIRED)
+set(compressed ${debian_dir}/pctswap.1.gz ${debian_dir}/changelog.gz)
+foreach(source ${PROJECT_SOURCE_DIR}/pctswap.1 ${changelog})
+  get_filename_component(name ${source} NAME)
+  add_custom_command(
+    OUTPUT ${debian_dir}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${debian_dir}/${name}
+    COMMAND ${PCTSWAP_GZIP} -9nf ${debian_dir}/${name}
+    DEPENDS ${source}
+    VERBATIM)
+endforeach()
+add_custom_target(compressed_documents ALL DEPENDS ${compressed})
+
+install(FILES ${debian_dir}/pctswap.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PCTSWAP_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# CPack puts the summary above this paragraph as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "pctswap writes a file to standard output with every %NAME% replaced by the
+value of the environment variable NAME, letter case ignored, in the text mode
+of the Windows console: CR LF line ends, and a Ctrl-Z that ends the input.
+It is a filter for scripts and build steps that share templates with Windows.")
+
+# The package's architecture is the target's (arm64 for an aarch64 cross
+# build), and its dependencies are those of the built program, found by
+# dpkg-shlibdeps among the target's libraries.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+                OUTPUT_VARIABLE target_triplet OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_program(PCTSWAP_DPKG_ARCHITECTURE dpkg-architecture)
+if(PCTSWAP_DPKG_ARCHITECTURE)
+  execute_process(COMMAND ${PCTSWAP_DPKG_ARCHITECTURE} -t ${target_triplet}
+                          -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  list(TRANSFORM CMAKE_FIND_ROOT_PATH APPEND /lib
+       OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS)
+endif()

@@ -1,0 +1,27 @@
+# What makes pctswap.exe a Windows program, and its .zip.
+#
+# The version resource is what Explorer's file properties, installers and
+# inventory tools read. The manifest states what the program was written for:
+# it runs with the rights of whoever starts it (asInvoker, so Windows never
+# guesses that it needs elevation), on Windows 7 to 11, with paths longer than
+# MAX_PATH where the system allows them. It leaves the ANSI code page alone:
+# users' files and names are in it.
+enable_language(RC)
+set(PCTSWAP_MANIFEST ${PROJECT_SOURCE_DIR}/packaging/windows/pctswap.exe.manifest)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/pctswap.rc.in
+               ${CMAKE_CURRENT_BINARY_DIR}/pctswap.rc @ONLY)
+target_sources(pctswap PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/pctswap.rc)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/pctswap.rc
+                            PROPERTIES OBJECT_DEPENDS ${PCTSWAP_MANIFEST})
+
+# The .zip: the program, stripped, with the README and the licence in one
+# folder.
+install(TARGETS pctswap RUNTIME DESTINATION . COMPONENT windows_zip
+        EXCLUDE_FROM_ALL)
+install(FILES README.md LICENSE DESTINATION . COMPONENT windows_zip
+        EXCLUDE_FROM_ALL)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL windows_zip)
+set(CPACK_ARCHIVE_WINDOWS_ZIP_FILE_NAME
+    pctswap-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
