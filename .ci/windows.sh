@@ -23,13 +23,17 @@ cmake --preset mingw
 cmake --build build-mingw -j2
 ctest --test-dir build-mingw --output-on-failure
 
-# The native end-to-end suite, run against pctswap.exe under Wine.
+# The native end-to-end suite, run against pctswap.exe under Wine, with the
+# helper that sets up the Windows streams. The harness limits each run of the
+# program; the limit on the whole suite catches a hang anywhere else, and the
+# last test that gtest names as running is the one that hung.
 cmake -S . -B build
 cmake --build build -j2 --target e2e_tests wine_launcher
 launcher=("$PWD/build/tests/wine_launcher" "WINEPREFIX=$WINEPREFIX"
   "WINEDEBUG=-all" "$(command -v wine)" "$PWD/build-mingw/tests/wine_starter.exe")
 PCTSWAP_EXE="$PWD/build-mingw/pctswap.exe" PCTSWAP_LAUNCHER="${launcher[*]}" \
-  build/tests/e2e_tests
+  PCTSWAP_STREAM_HELPER="$PWD/build-mingw/tests/stream_helper.exe" \
+  timeout --kill-after=10 900 build/tests/e2e_tests
 
 (cd build && cpack)
 (cd build-mingw && cpack)

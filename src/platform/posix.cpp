@@ -11,12 +11,27 @@
 #include <cwchar>
 #include <cwctype>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 extern char **environ;
 
 namespace pctswap::platform {
+
+namespace {
+
+// Returns once the descriptor can take more, or has an error or hang-up
+// that the next write reports; otherwise poll's error code.
+int wait_for_room(int fd) {
+  struct pollfd entry = {fd, POLLOUT, 0};
+  while (::poll(&entry, 1, -1) < 0)
+    if (errno != EINTR)
+      return errno;
+  return 0;
+}
+
+} // namespace
 
 void prepare_process() { std::setlocale(LC_CTYPE, ""); }
 
@@ -57,6 +72,9 @@ bool close_input(InputFile &file) {
 StandardStream::StandardStream(Which which)
     : handle_(which == output ? STDOUT_FILENO : STDERR_FILENO) {}
 
+// A descriptor that the parent shares in non-blocking mode refuses a write
+// while it is full; its flags belong to every process that shares it, so
+// they stay as they are and the write waits for room instead.
 int StandardStream::write_all(std::string_view bytes) {
   const char *p = bytes.data();
   std::size_t left = bytes.size();
@@ -65,7 +83,11 @@ int StandardStream::write_all(std::string_view bytes) {
     if (written < 0) {
       if (errno == EINTR)
         continue;
-      return errno;
+      if (errno != EAGAIN && errno != EWOULDBLOCK)
+        return errno;
+      if (int error = wait_for_room(static_cast<int>(handle_)))
+        return error;
+      continue;
     }
     p += written;
     left -= static_cast<std::size_t>(written);

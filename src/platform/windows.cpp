@@ -3,10 +3,14 @@
 // runtime's streams are never used, so its text mode cannot translate a byte
 // twice or read past a Ctrl-Z.
 #include "platform.h"
+#include "windows_path.h"
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include <climits>
+#include <cstring>
 
 // The path goes to the open as typed: MinGW-w64's start-up code would
 // otherwise expand wildcards in the arguments when built to do so.
@@ -24,6 +28,19 @@ HANDLE handle_of(std::intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
+bool starts_with(std::wstring_view text, std::wstring_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// A pipe in non-blocking mode (PIPE_NOWAIT) takes nothing while it has no
+// room, and Windows has no call that waits for room on it: the writer
+// sleeps, a little longer each time, until the reader has made some.
+constexpr DWORD kLongestPause = 16; // milliseconds
+
+DWORD next_pause(DWORD pause) {
+  return std::min<DWORD>(2 * pause + 1, kLongestPause);
+}
+
 } // namespace
 
 // A path on a drive without its medium fails to open rather than stopping
@@ -32,12 +49,49 @@ void prepare_process() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
+std::wstring long_path_form(std::wstring_view full_path) {
+  std::wstring path(full_path);
+  if (path.size() < MAX_PATH)
+    return path;
+  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\')
+    return L"\\\\?\\" + path;
+  if (starts_with(path, L"\\\\") && !starts_with(path, L"\\\\?\\") &&
+      !starts_with(path, L"\\\\.\\"))
+    return L"\\\\?\\UNC\\" + path.substr(2);
+  return path;
+}
+
+std::wstring path_to_open(const char *path) {
+  int length = static_cast<int>(std::strlen(path));
+  std::wstring decoded(static_cast<std::size_t>(MultiByteToWideChar(
+                           CP_ACP, 0, path, length, nullptr, 0)),
+                       L'\0');
+  if (MultiByteToWideChar(CP_ACP, 0, path, length, decoded.data(),
+                          static_cast<int>(decoded.size())) !=
+      static_cast<int>(decoded.size()))
+    return decoded;
+  if (starts_with(decoded, L"\\\\?\\") || starts_with(decoded, L"\\??\\"))
+    return decoded;
+  DWORD size = GetFullPathNameW(decoded.c_str(), 0, nullptr, nullptr);
+  if (size == 0)
+    return decoded;
+  std::wstring full(size, L'\0');
+  DWORD used = GetFullPathNameW(decoded.c_str(), size, full.data(), nullptr);
+  if (used == 0 || used >= size)
+    return decoded;
+  full.resize(used);
+  if (full.size() < MAX_PATH)
+    return decoded;
+  return long_path_form(full);
+}
+
 // A folder fails to open: only FILE_FLAG_BACKUP_SEMANTICS gives a handle to
 // one.
 bool open_input(const char *path, InputFile &file) {
   HANDLE handle =
-      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+      CreateFileW(path_to_open(path).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return false;
   file.handle = reinterpret_cast<std::intptr_t>(handle);
@@ -71,15 +125,28 @@ StandardStream::StandardStream(Which which)
     : handle_(reinterpret_cast<std::intptr_t>(GetStdHandle(
           which == output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE))) {}
 
+// A piece that finds no room is halved as well, and one that goes through
+// whole doubles again: a pipe may take a write only whole (Wine's do), and a
+// piece larger than its buffer would never fit.
 int StandardStream::write_all(std::string_view bytes) {
   const char *p = bytes.data();
   std::size_t left = bytes.size();
+  std::size_t piece = kLargestTransfer;
+  DWORD pause = 0;
   while (left > 0) {
-    DWORD wanted =
-        static_cast<DWORD>(left < kLargestTransfer ? left : kLargestTransfer);
+    DWORD wanted = static_cast<DWORD>(std::min(left, piece));
     DWORD written = 0;
     if (!WriteFile(handle_of(handle_), p, wanted, &written, nullptr))
       return static_cast<int>(GetLastError());
+    if (written == 0) {
+      piece = std::max<std::size_t>(wanted / 2, 1);
+      Sleep(pause);
+      pause = next_pause(pause);
+      continue;
+    }
+    if (written == wanted)
+      piece = std::min<std::size_t>(2 * piece, kLargestTransfer);
+    pause = 0;
     p += written;
     left -= written;
   }

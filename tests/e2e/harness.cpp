@@ -1,8 +1,13 @@
 // fork and execve with pipes for the standard streams, read with poll so that
-// a program writing much to both streams never blocks on a full pipe.
+// a program writing much to both streams never blocks on a full pipe. The
+// program leads a process group of its own, so that at its time limit
+// everything it started goes with it.
 #include "harness.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +17,15 @@
 #include <signal.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pctswap::e2e {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long kBaseTimeLimitMs = 10000;
 
 [[noreturn]] void fail(const std::string &what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -95,6 +105,7 @@ void make_pipe(int fds[2]) {
       ::dup2(err_fd, 2) < 0)
     ::_exit(126);
   ::signal(SIGPIPE, SIG_DFL);
+  ::setpgid(0, 0);
   if (invocation.in_child)
     invocation.in_child();
   std::vector<std::string> env = invocation.env;
@@ -104,9 +115,26 @@ void make_pipe(int fds[2]) {
   ::_exit(127);
 }
 
-// Reads both output pipes to their ends while feeding the input pipe.
-void pump(int in_fd, std::string_view input, int out_fd, int err_fd,
-          Outcome &outcome) {
+// Milliseconds left before the deadline, 0 once it has passed.
+int time_left(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Kills the child's process group, and the child itself in case it had not
+// yet made the group.
+void kill_group(pid_t child) {
+  ::kill(-child, SIGKILL);
+  ::kill(child, SIGKILL);
+}
+
+// Reads both output pipes to their ends while feeding the input pipe. At the
+// deadline the child is killed and only what is already in the pipes is
+// read: something outside its group may still hold them open. Returns false
+// when the deadline came first.
+bool pump(pid_t child, int in_fd, std::string_view input, int out_fd,
+          int err_fd, Outcome &outcome, Clock::time_point deadline) {
   struct pollfd fds[3] = {
       {out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
   std::string *sinks[2] = {&outcome.out, &outcome.err};
@@ -115,12 +143,26 @@ void pump(int in_fd, std::string_view input, int out_fd, int err_fd,
     ::close(in_fd);
     fds[2].fd = -1;
   }
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (::poll(fds, 3, -1) < 0) {
+  bool in_time = true;
+  int reads_left_after_kill = 64;
+  while ((fds[0].fd >= 0 || fds[1].fd >= 0) && reads_left_after_kill > 0) {
+    int ready = ::poll(fds, 3, in_time ? time_left(deadline) : 0);
+    if (ready < 0) {
       if (errno == EINTR)
         continue;
       fail("poll");
     }
+    if (ready == 0) {
+      if (!in_time)
+        break;
+      if (time_left(deadline) == 0) {
+        kill_group(child);
+        in_time = false;
+      }
+      continue;
+    }
+    if (!in_time)
+      --reads_left_after_kill;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0)
         continue;
@@ -147,8 +189,44 @@ void pump(int in_fd, std::string_view input, int out_fd, int err_fd,
       }
     }
   }
-  if (fds[2].fd >= 0)
-    ::close(fds[2].fd);
+  for (const struct pollfd &entry : fds)
+    if (entry.fd >= 0)
+      ::close(entry.fd);
+  return in_time;
+}
+
+// Waits for the child to end, until the deadline. Returns false when the
+// deadline came first.
+bool wait_for(pid_t child, int &wait_status, Clock::time_point deadline) {
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    pid_t ended = ::waitpid(child, &wait_status, WNOHANG);
+    if (ended == child)
+      return true;
+    if (ended < 0 && errno != EINTR)
+      fail("waitpid");
+    if (time_left(deadline) == 0)
+      return false;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(2 * pause, std::chrono::milliseconds(50));
+  }
+}
+
+std::string command_line(const std::vector<std::string> &argv) {
+  std::string line;
+  for (const std::string &word : argv)
+    line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+// The head of a long output is enough to see where the program stopped.
+std::string excerpt(const std::string &text) {
+  constexpr std::size_t kShown = 2000;
+  std::string shown = ::testing::PrintToString(text.substr(0, kShown));
+  if (text.size() > kShown)
+    shown += " (the first " + std::to_string(kShown) + " of " +
+             std::to_string(text.size()) + " bytes)";
+  return shown;
 }
 
 int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
@@ -156,6 +234,17 @@ int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
 }
 
 } // namespace
+
+long time_limit_ms() {
+  double scale = launched() ? 6 : 1;
+  if (const char *text = std::getenv("PCTSWAP_TEST_TIME_SCALE")) {
+    char *end;
+    double value = std::strtod(text, &end);
+    if (end != text && *end == '\0' && value > 0)
+      scale = value;
+  }
+  return static_cast<long>(kBaseTimeLimitMs * scale);
+}
 
 bool launched() {
   const char *launcher = std::getenv("PCTSWAP_LAUNCHER");
@@ -193,17 +282,29 @@ Outcome run(const Invocation &invocation) {
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
 
+  ::setpgid(child, child); // whichever of the two runs first
+
   // A program that stops reading its input must not kill the test with
   // SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
   Outcome outcome;
-  pump(in_pipe[1], invocation.stdin_data.value_or(""), out_pipe[0], err_pipe[0],
-       outcome);
-
-  int wait_status;
-  while (::waitpid(child, &wait_status, 0) < 0)
-    if (errno != EINTR)
-      fail("waitpid");
+  auto deadline = Clock::now() + std::chrono::milliseconds(time_limit_ms());
+  int wait_status = 0;
+  outcome.timed_out =
+      !pump(child, in_pipe[1], invocation.stdin_data.value_or(""), out_pipe[0],
+            err_pipe[0], outcome, deadline) ||
+      !wait_for(child, wait_status, deadline);
+  if (outcome.timed_out) {
+    kill_group(child);
+    while (::waitpid(child, &wait_status, 0) < 0)
+      if (errno != EINTR)
+        fail("waitpid");
+    ADD_FAILURE() << "timed out: " << command_line(argv)
+                  << " had not ended after " << time_limit_ms()
+                  << " ms and was killed.\nIts standard output so far: "
+                  << excerpt(outcome.out)
+                  << "\nIts standard error so far: " << excerpt(outcome.err);
+  }
   if (WIFEXITED(wait_status))
     outcome.status = WEXITSTATUS(wait_status);
   else if (WIFSIGNALED(wait_status))

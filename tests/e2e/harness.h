@@ -4,6 +4,12 @@
 // The program under test is named by the environment variable PCTSWAP_EXE,
 // and PCTSWAP_LAUNCHER may name a command to run it through (such as wine),
 // with its arguments separated by spaces.
+//
+// Each run has a time limit: a program that has not ended by then is killed
+// with everything it started, and the test fails with what it had written.
+// The limit is 10 seconds times PCTSWAP_TEST_TIME_SCALE, a number, which is
+// 6 when unset and the program runs through a launcher (an emulator starts
+// slowly), or 1.
 #ifndef PCTSWAP_E2E_HARNESS_H
 #define PCTSWAP_E2E_HARNESS_H
 
@@ -29,9 +35,13 @@ struct Outcome {
   std::string err;
   int status = -1; // the exit status, or -1 when a signal ended the process
   int signal = 0;
+  bool timed_out = false; // killed at the time limit; the test has failed
 };
 
 Outcome run(const Invocation &invocation);
+
+// The time limit of one run, in milliseconds.
+long time_limit_ms();
 
 // True when the program runs through a launcher rather than directly.
 bool launched();

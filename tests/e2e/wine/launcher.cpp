@@ -6,6 +6,8 @@
 //
 // Usage: wine_launcher [NAME=VALUE...] WINE STARTER PROGRAM [ARG...]
 // The NAME=VALUE words are Wine's own environment, such as WINEPREFIX.
+#include "hex_words.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,16 +17,6 @@
 extern char **environ;
 
 namespace {
-
-std::string encode(const std::string &bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string word = "x";
-  for (unsigned char byte : bytes) {
-    word += digits[byte >> 4];
-    word += digits[byte & 15];
-  }
-  return word;
-}
 
 std::vector<char *> pointers(std::vector<std::string> &texts) {
   std::vector<char *> result;
@@ -51,9 +43,10 @@ int main(int argc, char **argv) {
   for (char **entry = environ; *entry != nullptr; ++entry)
     entries.append(*entry).push_back('\0');
 
-  std::vector<std::string> command = {argv[i], argv[i + 1], encode(entries)};
+  std::vector<std::string> command = {argv[i], argv[i + 1],
+                                      pctswap::e2e::encode_word(entries)};
   for (int j = i + 2; j < argc; ++j)
-    command.push_back(encode(argv[j]));
+    command.push_back(pctswap::e2e::encode_word(argv[j]));
   std::vector<char *> command_pointers = pointers(command);
   std::vector<char *> environment_pointers = pointers(wine_environment);
   ::execve(command[0].c_str(), command_pointers.data(),
