@@ -16,6 +16,14 @@ if(WIN32 OR APPLE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
   return()
 endif()
 
+# Code that nothing calls is left out, which keeps the pages of the program
+# that a run maps in few, whichever runtime it carries.
+target_compile_options(pctswap_core PRIVATE -ffunction-sections -fdata-sections)
+target_compile_options(pctswap_platform PRIVATE -ffunction-sections
+                                                -fdata-sections)
+target_compile_options(pctswap PRIVATE -ffunction-sections -fdata-sections)
+target_link_options(pctswap PRIVATE -Wl,--gc-sections)
+
 if(PCTSWAP_STATIC)
   include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_LINK_OPTIONS -static)

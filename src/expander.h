@@ -85,7 +85,7 @@ private:
   // Two places for each hash, the more recently used first. Templates name
   // the same few variables again and again; writing what a name wrote
   // before costs far less than looking it up and translating its value.
-  std::array<Remembered, 256> remembered_;
+  std::array<Remembered, 64> remembered_;
 };
 
 } // namespace pctswap

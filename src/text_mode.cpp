@@ -13,8 +13,6 @@
 namespace pctswap {
 namespace {
 
-constexpr std::size_t kStoreSlack = TextOutput::kStoreSlack;
-
 const char *find_byte(const char *p, const char *end, char byte) {
   const void *found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
   return found != nullptr ? static_cast<const char *>(found) : end;
@@ -70,7 +68,8 @@ std::uint64_t load_word(const char *begin, const char *p, const char *end) {
 // kStoreSlack more before out_limit.
 char *expand_lines(char *out, const char *out_limit, const char *p,
                    const char *end) {
-  assert(out_limit - out >= 2 * (end - p) + std::ptrdiff_t(kStoreSlack));
+  assert(out_limit - out >=
+         2 * (end - p) + std::ptrdiff_t(TextOutput::kStoreSlack));
   (void)out_limit;
 #if defined(PCTSWAP_SSE2)
   const __m128i lf = _mm_set1_epi8('\n');

@@ -35,7 +35,7 @@ char *translate(std::string_view text, char *out, const char *out_end);
 // write, everything else is dropped; the error is kept for the report.
 class TextOutput {
 public:
-  explicit TextOutput(RawOutput &raw, std::size_t buffer_size = 128 * 1024);
+  explicit TextOutput(RawOutput &raw, std::size_t buffer_size = 64 * 1024);
 
   // Text of the program's own (values, names written back, messages): every
   // LF leaves as CR LF.

@@ -124,7 +124,7 @@ inline Copied copy_lines(const char *p, const char *end, char *out,
     // anyway.
     unsigned at =
         static_cast<unsigned>(__builtin_ctz(bare_lfs | others | 0x10000));
-    assert(out + at + 1 + 16 <= out_limit);
+    assert(p + at + 16 <= end && out + at + 1 + 16 <= out_limit);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), bytes);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + 1), load(p + at));
     out[at] = '\r';

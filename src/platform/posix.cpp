@@ -107,7 +107,9 @@ std::vector<std::string_view> environment_entries() {
 // In a single-byte character set every byte is a character and folds as
 // tolower says. In a multibyte one, such as UTF-8, the text is decoded and
 // each character folded with towlower; a folded character outside ASCII
-// takes a byte of 0x80 and its code's bytes in the key.
+// takes a byte of 0x80 and its code's bytes in the key. A byte below 0x80
+// that begins a character is that ASCII character in every locale's
+// character set, so it needs no decoding.
 bool fold_case(std::string_view text, std::string &key) {
   if (MB_CUR_MAX == 1) {
     for (unsigned char byte : text)
@@ -116,14 +118,14 @@ bool fold_case(std::string_view text, std::string &key) {
   }
   std::mbstate_t state{};
   while (!text.empty()) {
-    wchar_t character;
-    std::size_t used =
-        std::mbrtowc(&character, text.data(), text.size(), &state);
-    if (used == static_cast<std::size_t>(-1) ||
-        used == static_cast<std::size_t>(-2))
-      return false;
-    if (used == 0) // a NUL byte, which the decoder counts as no length
-      used = 1;
+    wchar_t character = static_cast<unsigned char>(text.front());
+    std::size_t used = 1;
+    if (character >= 0x80) {
+      used = std::mbrtowc(&character, text.data(), text.size(), &state);
+      if (used == static_cast<std::size_t>(-1) ||
+          used == static_cast<std::size_t>(-2))
+        return false;
+    }
     character = static_cast<wchar_t>(std::towlower(character));
     if (static_cast<std::uint32_t>(character) < 0x80) {
       key += static_cast<char>(character);
