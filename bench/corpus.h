@@ -47,8 +47,8 @@ std::vector<std::string> template_environment();
 std::vector<std::string> extra_environment(std::size_t count);
 
 // Two entries of size bytes that are case twins, "X" and "x" each followed
-// by nothing but "=": every prefix before an "=" is a name. With twins
-// false, the second is named "y" instead.
+// by nothing but "=": every prefix that ends before an "=" is a name. With
+// twins false, the second is named "y" instead.
 std::vector<std::string> equals_environment(std::size_t size, bool twins);
 
 // count entries of size bytes each, a short name followed by "=" only.

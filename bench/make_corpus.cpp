@@ -1,12 +1,20 @@
 // Writes the comparison corpora into a folder:
-//   dense.txt         the reference-dense template
-//   plain.txt         the same with every percent sign left out
-//   dollar.txt        the same with ${NAME} references, for envsubst
-//   head.txt          its first 1 KiB
-//   unterminated.txt  one percent sign and 64 MiB of letters
-//   env.txt           the variables the templates use, one NAME=value a line
-//   env_extra.txt     10,000 more variables
+//   dense.txt           the reference-dense template, LF and CR LF lines
+//   plain.txt           the same with every percent sign left out
+//   plain_crlf.txt      the plain text with CR LF ends on every line
+//   dollar.txt          the template with ${NAME} references, for envsubst
+//   head.txt            the template's first 1 KiB
+//   unterminated.txt    one percent sign and 64 MiB of letters
+//   distinct.txt        references to different names, none defined
+//   distinct_plain.txt  the same without its percent signs
+//   env.txt             the variables the templates use, one NAME=value a line
+//   env_extra.txt       10,000 more variables
+//   env_twins.txt       two case twins of 30 KB full of "="
+//   env_renamed.txt     the same with the second twin renamed
+//   env_long.txt        fifteen entries of 120 KB full of "="
 // Usage: make_corpus FOLDER [MEBIBYTES]
+// The templates are MEBIBYTES long (256 by default); the distinct names are
+// 6.3 million for 256, and as many in proportion for other sizes.
 #include "corpus.h"
 
 #include <cstdio>
@@ -47,19 +55,67 @@ int main(int argc, char **argv) {
     return 2;
   }
   std::string folder = std::string(argv[1]) + '/';
-  std::size_t size = std::size_t(argc == 3 ? std::atoi(argv[2]) : 256) << 20;
+  std::size_t mebibytes = argc == 3 ? std::strtoul(argv[2], nullptr, 10) : 256;
+  std::size_t size = mebibytes << 20;
+  std::size_t distinct_names = 6300000 * mebibytes / 256;
 
-  std::string dense = make_template(size, Style::percent, LineEnds::mixed);
-  bool ok = write_file(folder + "dense.txt", dense) &&
-            write_file(folder + "head.txt", dense.substr(0, 1024));
-  dense = std::string();
-  ok = ok &&
-       write_file(folder + "plain.txt",
-                  make_template(size, Style::plain, LineEnds::mixed)) &&
-       write_file(folder + "dollar.txt",
-                  make_template(size, Style::dollar, LineEnds::mixed)) &&
-       write_file(folder + "unterminated.txt", make_unterminated(64 << 20)) &&
-       write_file(folder + "env.txt", lines(template_environment())) &&
-       write_file(folder + "env_extra.txt", lines(extra_environment(10000)));
-  return ok ? 0 : 1;
+  struct File {
+    const char *name;
+    std::string (*make)(std::size_t size, std::size_t names);
+  };
+  const File files[] = {
+      {"dense.txt",
+       [](std::size_t size, std::size_t) {
+         return make_template(size, Style::percent, LineEnds::mixed);
+       }},
+      {"head.txt",
+       [](std::size_t, std::size_t) {
+         return make_template(1024, Style::percent, LineEnds::mixed)
+             .substr(0, 1024);
+       }},
+      {"plain.txt",
+       [](std::size_t size, std::size_t) {
+         return make_template(size, Style::plain, LineEnds::mixed);
+       }},
+      {"plain_crlf.txt",
+       [](std::size_t size, std::size_t) {
+         return make_template(size, Style::plain, LineEnds::crlf);
+       }},
+      {"dollar.txt",
+       [](std::size_t size, std::size_t) {
+         return make_template(size, Style::dollar, LineEnds::mixed);
+       }},
+      {"unterminated.txt",
+       [](std::size_t, std::size_t) { return make_unterminated(64 << 20); }},
+      {"distinct.txt",
+       [](std::size_t, std::size_t names) {
+         return make_distinct_names(names, true);
+       }},
+      {"distinct_plain.txt",
+       [](std::size_t, std::size_t names) {
+         return make_distinct_names(names, false);
+       }},
+      {"env.txt",
+       [](std::size_t, std::size_t) { return lines(template_environment()); }},
+      {"env_extra.txt",
+       [](std::size_t, std::size_t) {
+         return lines(extra_environment(10000));
+       }},
+      {"env_twins.txt",
+       [](std::size_t, std::size_t) {
+         return lines(equals_environment(30000, true));
+       }},
+      {"env_renamed.txt",
+       [](std::size_t, std::size_t) {
+         return lines(equals_environment(30000, false));
+       }},
+      {"env_long.txt",
+       [](std::size_t, std::size_t) {
+         return lines(long_environment(15, 120000));
+       }},
+  };
+  for (const File &file : files)
+    if (!write_file(folder + file.name, file.make(size, distinct_names)))
+      return 1;
+  return 0;
 }

@@ -1,5 +1,6 @@
-"""Turns the measurements of compare.sh into bench/results.md, a Markdown
-table, and the data file that results.gp draws.
+"""Turns the measurements of compare.sh into bench/results.md, the table of
+targets, and the data file from which results.gp draws each tool's time on
+each corpus.
 
 Usage: report.py WORK_FOLDER MEBIBYTES RESULTS_MD RESULTS_DAT
 """
@@ -12,10 +13,11 @@ import sys
 work, size_mib, markdown_path, data_path = sys.argv[1:5]
 
 
-def medians(name):
-    with open(f"{work}/{name}.json") as file:
-        peer, ours = json.load(file)["results"]
-    return ours["median"], peer["median"]
+def runs(name):
+    """The medians of each command of one run: (wall, cpu, peak KiB)."""
+    with open(f"{work}/{name}.txt") as file:
+        return [tuple(float(field) for field in line.split())
+                for line in file]
 
 
 def seconds(value):
@@ -26,49 +28,60 @@ def kib(value):
     return f"{value / 1024:.2f} MiB"
 
 
-rows = []  # (measure, peer, ours, peer's, ratio, target, short label)
+WALL, CPU, PEAK = 0, 1, 2
+rows = []  # (measure, against, ours, theirs, ratio, target)
 
 
-def add(measure, peer, ours, theirs, target, label, show=seconds):
-    rows.append((measure, peer, show(ours), show(theirs), ours / theirs,
-                 target, label))
+def add(measure, against, ours, theirs, target, show=seconds):
+    rows.append((measure, against, show(ours), show(theirs), ours / theirs,
+                 target))
 
 
 size = f"{size_mib} MiB"
-add(f"reference-dense corpus ({size}), wall time",
-    "envsubst on the ${NAME} variant", *medians("envsubst"), 0.25,
-    "dense vs envsubst")
-add(f"reference-dense corpus ({size}), wall time",
-    "perl one-liner, same expansion and CR LF", *medians("perl"), 0.05,
-    "dense vs perl")
-add(f"plain corpus ({size}), wall time", "unix2dos", *medians("unix2dos"),
-    0.15, "plain vs unix2dos")
-add(f"plain corpus ({size}), wall time, output through a pipe", "cat",
-    *medians("cat_pipe"), 1.3, "plain piped vs cat")
+crlf, mixed, dense = runs("crlf"), runs("mixed"), runs("dense")
+add(f"plain text, CR LF lines ({size})", "cat", crlf[1][WALL], crlf[0][WALL],
+    1.1)
+add(f"plain text, LF and CR LF lines ({size})", "cat", mixed[1][WALL],
+    mixed[0][WALL], 1.4)
+add(f"reference-dense template ({size})",
+    "pctswap on the same text without references", dense[1][WALL],
+    dense[0][WALL], 1.3)
+envsubst, perl, unix2dos = runs("envsubst"), runs("perl"), runs("unix2dos")
+add(f"reference-dense template ({size})", "envsubst on its ${NAME} twin",
+    envsubst[1][WALL], envsubst[0][WALL], 0.2)
+add(f"reference-dense template ({size})",
+    "perl one-liner, the same expansion and CR LF", perl[1][WALL],
+    perl[0][WALL], 0.05)
+add(f"plain text, LF and CR LF lines ({size})", "unix2dos",
+    unix2dos[1][WALL], unix2dos[0][WALL], 0.12)
+distinct = runs("distinct")
+add("references to different undefined names, C.UTF-8",
+    "pctswap on the same text without percent signs", distinct[1][WALL],
+    distinct[0][WALL], 10)
+twins = runs("twins")
+add("first lookup, two 30 KB case twins of \"=\" in the environment",
+    "the same with the second twin renamed", twins[1][WALL], twins[0][WALL], 2)
+head = runs("head")
+add("1 KiB template, processor time", "cat", head[1][CPU], head[0][CPU], 1.1)
+extra = runs("extra_env")
+add(f"reference-dense template ({size}), 10,000 more variables",
+    "the same without them", extra[1][WALL], extra[0][WALL], 1.2)
 
-with open(f"{work}/cpu_time.txt") as file:
-    cat_cpu, our_cpu = (float(line) for line in file)
-add("1 KiB template, cpu time (median of 2000)", "cat", our_cpu, cat_cpu, 1.2,
-    "1 KiB cpu vs cat")
+long_env = runs("long_env")
+add("peak memory, fifteen 120 KB entries of \"=\"",
+    "cat given the same environment", long_env[1][PEAK], long_env[0][PEAK],
+    1.5, show=kib)
+memory = [("reference-dense template", dense[1], dense[2]),
+          ("plain text, LF and CR LF lines", mixed[1], mixed[0]),
+          ("plain text, CR LF lines", crlf[1], crlf[0]),
+          ("1 KiB template", head[1], head[0]),
+          ("64 MiB unterminated reference", *reversed(runs("unterminated"))),
+          ("reference-dense template, 10,000 more variables",
+           *reversed(runs("extra_env_memory")))]
+for corpus, ours, cats in memory:
+    add(f"peak memory, {corpus}", "cat on the same input", ours[PEAK],
+        cats[PEAK], 1.0, show=kib)
 
-rss = dict(line.split() for line in open(f"{work}/rss.txt"))
-cat_rss = float(rss["cat"])
-for corpus, label in [("dense", "reference-dense corpus"),
-                      ("plain", "plain corpus"), ("head", "1 KiB template"),
-                      ("unterminated", "64 MiB unterminated reference")]:
-    add(f"peak resident memory, {label}", f"cat on the {size} corpus",
-        float(rss[corpus]), cat_rss, 1.0, f"memory, {corpus}", show=kib)
-# The 10,000 variables take room in every process that is given them, so
-# cat is given them too.
-add("peak resident memory, reference-dense corpus, 10,000 more variables",
-    f"cat on the {size} corpus, 10,000 more variables",
-    float(rss["extra_env"]), float(rss["cat_extra_env"]), 1.0,
-    "memory, 10k variables", show=kib)
-
-with_extra, without = medians("extra_env")
-add("reference-dense corpus with 10,000 more variables, wall time",
-    "the same run without them", with_extra, without, 1.5,
-    "time, 10k variables")
 
 def machine():
     model = "unknown processor"
@@ -80,39 +93,63 @@ def machine():
     commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"],
                             capture_output=True, text=True).stdout.strip()
     return (f"Measured {datetime.date.today()} on {model}, "
-            f"{os.cpu_count()} cores, pctswap at commit {commit}.")
+            f"{os.cpu_count()} cores, pctswap at commit {commit}. Times are "
+            "wall times with the output read through a pipe, medians of one "
+            "run that takes the two commands in turn.")
 
 
 lines = [
     machine(),
     "",
-    "| measure | peer | pctswap | peer time | ratio | target | met? |",
+    "| measure | against | pctswap | against | ratio | target | met? |",
     "|---|---|---|---|---|---|---|",
 ]
-for measure, peer, ours, theirs, ratio, target, _ in rows:
+for measure, against, ours, theirs, ratio, target in rows:
     met = "yes" if ratio <= target else "**no**"
-    lines.append(f"| {measure} | {peer} | {ours} | {theirs} | {ratio:.3f} |"
-                 f" at most {target:g} | {met} |")
+    lines.append(f"| {measure} | {against} | {ours} | {theirs} | "
+                 f"{ratio:.3f} | at most {target:g} | {met} |")
 
+# The core in-process, against its own targets.
+core_targets = {"BM_PlainCrLf": ("plain text, CR LF lines", 8000),
+                "BM_PlainLf": ("plain text, LF lines", 4000),
+                "BM_Dense": ("reference-dense template", 1500)}
 with open(f"{work}/core.json") as file:
     core = json.load(file)
 lines += [
     "",
-    "Core in-process (Google Benchmark, input bytes per second):",
+    "The core in-process (Google Benchmark), input bytes per second:",
     "",
-    "| benchmark | throughput |",
-    "|---|---|",
+    "| benchmark | throughput | target | met? |",
+    "|---|---|---|---|",
 ]
 for benchmark in core["benchmarks"]:
-    rate = benchmark["bytes_per_second"] / (1 << 20)
-    lines.append(f"| {benchmark['name']} | {rate:,.0f} MiB/s |")
+    rate = benchmark["bytes_per_second"] / 1e6
+    name = benchmark["name"]
+    if name in core_targets:
+        label, target = core_targets[name]
+        met = "yes" if rate >= target else "**no**"
+        lines.append(f"| {name} ({label}) | {rate:,.0f} MB/s | "
+                     f"at least {target:,} MB/s | {met} |")
+    else:
+        lines.append(f"| {name} | {rate:,.0f} MB/s | | |")
 
 with open(markdown_path, "w") as file:
     file.write("\n".join(lines) + "\n")
 
-# One bar per measure: the ratio as a share of its target, so that every bar
-# at or below 1 is a target met.
+# The chart: each tool's wall time on each corpus, in milliseconds; "-"
+# where a tool does not do that job.
+tools = ["pctswap", "cat", "envsubst", "perl", "unix2dos"]
+corpora = [
+    ("template with references",
+     {"pctswap": dense[1], "cat": dense[2], "envsubst": envsubst[0],
+      "perl": perl[0]}),
+    ("plain text, LF and CR LF lines",
+     {"pctswap": mixed[1], "cat": mixed[0], "unix2dos": unix2dos[0]}),
+    ("plain text, CR LF lines", {"pctswap": crlf[1], "cat": crlf[0]}),
+]
 with open(data_path, "w") as file:
-    for *_, ratio, target, label in rows:
-        colour = 0x3B75AF if ratio <= target else 0xC0392B
-        file.write(f'"{label}" {ratio / target:.4f} {colour}\n')
+    file.write("corpus " + " ".join(tools) + "\n")
+    for corpus, times in corpora:
+        cells = [f"{times[tool][WALL] * 1000:.1f}" if tool in times else "-"
+                 for tool in tools]
+        file.write(f'"{corpus}" ' + " ".join(cells) + "\n")
