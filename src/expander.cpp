@@ -128,64 +128,62 @@ void Expander::end_reference(std::string_view name, char closer,
 }
 
 const Expander::Remembered &Expander::remembered(const NameKey &name) {
-  std::size_t first = (name.hash() % remembered_.size()) & ~std::size_t(1);
-  Remembered *places = &remembered_[first];
-  if (!(places[0].name == name)) {
-    std::swap(places[0], places[1]);
-    if (!(places[0].name == name)) {
-      places[0].name = name;
-      remember(places[0], std::string_view(name.bytes, name.size));
-    }
+  std::uint64_t hash =
+      hash_bytes(std::string_view(reinterpret_cast<const char *>(name.words),
+                                  16)) ^
+      name.size; // longer names that begin alike meet in one pair of places
+  Remembered *places = &remembered_[(hash % remembered_.size()) & ~1u];
+  Remembered *place = places[0].name == name   ? &places[0]
+                      : places[1].name == name ? &places[1]
+                                               : nullptr;
+  if (place == nullptr) {
+    place =
+        places[0].last_used <= places[1].last_used ? &places[0] : &places[1];
+    remember(*place, name);
   }
-  return places[0];
+  place->last_used = ++clock_;
+  return *place;
 }
 
-void Expander::remember(Remembered &place, std::string_view name) {
+void Expander::remember(Remembered &place, const NameKey &name) {
+  place.name = name;
   place.long_value = std::string_view();
   char *out = place.output;
   const char *out_end = out + sizeof place.output;
-  if (std::optional<std::string_view> value = environment_.find(name)) {
+  if (std::optional<std::string_view> value = environment_.find(name.text())) {
     out = translate(*value, out, out_end);
     if (out == nullptr) {
       place.long_value = *value;
       return;
     }
   } else {
-    out = translate(name, translate("%", out, out_end), out_end);
+    out = translate(name.text(), translate("%", out, out_end), out_end);
     out = translate("%", out, out_end);
   }
   place.output_size = static_cast<std::uint32_t>(out - place.output);
 }
 
 // A name read whole where the bytes past it may be read too, as they may in
-// the middle of a block, and then cleared past its end: one fixed-size copy
-// costs less than one of a varying size.
+// the middle of a block, and then cleared past its end: fixed-size steps
+// cost less than ones of a varying size.
 Expander::NameKey::NameKey(std::string_view name, const char *readable_end)
     : size(static_cast<std::uint32_t>(name.size())) {
+  if (readable_end - name.data() < std::ptrdiff_t(kLongestRemembered)) {
+    std::memcpy(words, name.data(), name.size());
+    return;
+  }
+  // kLongestRemembered bytes of 0xFF, then as many of zero.
   static const unsigned char kFirstBytes[2 * kLongestRemembered] = {
       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  if (readable_end - name.data() >= std::ptrdiff_t(kLongestRemembered)) {
-    std::memcpy(bytes, name.data(), kLongestRemembered);
-    const unsigned char *keep = kFirstBytes + kLongestRemembered - name.size();
-    for (std::size_t i = 0; i < kLongestRemembered; ++i)
-      bytes[i] = static_cast<char>(bytes[i] & keep[i]);
-  } else {
-    std::memset(bytes, 0, kLongestRemembered);
-    std::memcpy(bytes, name.data(), name.size());
+  const unsigned char *keep = kFirstBytes + kLongestRemembered - name.size();
+  for (std::size_t i = 0; i < kLongestRemembered / 8; ++i) {
+    std::uint64_t word, mask;
+    std::memcpy(&word, name.data() + 8 * i, 8);
+    std::memcpy(&mask, keep + 8 * i, 8);
+    words[i] = word & mask;
   }
-}
-
-// Of the first 16 bytes only: longer names that begin alike meet in one set
-// of places, where they are told apart in full.
-std::uint64_t Expander::NameKey::hash() const {
-  return hash_bytes(std::string_view(bytes, 16)) ^ size;
-}
-
-bool Expander::NameKey::operator==(const NameKey &other) const {
-  return size == other.size &&
-         std::memcmp(bytes, other.bytes, kLongestRemembered) == 0;
 }
 
 void Expander::end_gathered_reference(char closer) {

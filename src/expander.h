@@ -38,17 +38,24 @@ public:
 private:
   const char *settle_reference(const char *p, const char *end);
   const char *collect(const char *p, const char *end);
-  // A name of up to kLongestRemembered bytes, padded with zero bytes: the
-  // key under which the expander remembers what a reference wrote.
+  // A name of up to kLongestRemembered bytes in four words, zero past its
+  // end: the key under which the expander remembers what a reference wrote.
   static constexpr std::size_t kLongestRemembered = 32;
   struct NameKey {
     NameKey() = default;
     // The name's bytes up to readable_end may be read, at least its own.
     NameKey(std::string_view name, const char *readable_end);
-    std::uint64_t hash() const;
-    bool operator==(const NameKey &other) const;
+    std::string_view text() const {
+      return std::string_view(reinterpret_cast<const char *>(words), size);
+    }
+    // Compared whole, without a branch for each word.
+    bool operator==(const NameKey &other) const {
+      return ((size ^ other.size) | (words[0] ^ other.words[0]) |
+              (words[1] ^ other.words[1]) | (words[2] ^ other.words[2]) |
+              (words[3] ^ other.words[3])) == 0;
+    }
 
-    char bytes[kLongestRemembered] = {};
+    std::uint64_t words[kLongestRemembered / 8] = {};
     std::uint32_t size = 0;
   };
 
@@ -56,6 +63,7 @@ private:
   // long value, the value itself.
   struct Remembered {
     NameKey name; // an empty name marks an unused place
+    std::uint32_t last_used = 0;
     std::uint32_t output_size = 0;
     std::string_view long_value;
     char output[2 * (kLongestRemembered + 2)]; // holds any write-back
@@ -64,7 +72,7 @@ private:
   void end_reference(std::string_view name, char closer,
                      const char *readable_end);
   const Remembered &remembered(const NameKey &name);
-  void remember(Remembered &place, std::string_view name);
+  void remember(Remembered &place, const NameKey &name);
   void end_gathered_reference(char closer);
   void add_to_name(std::string_view bytes);
   void write_back_name();
@@ -82,10 +90,12 @@ private:
   // the name so far, has been passed on already and name_ is empty.
   bool name_passed_on_ = false;
   std::string name_;
-  // Two places for each hash, the more recently used first. Templates name
-  // the same few variables again and again; writing what a name wrote
-  // before costs far less than looking it up and translating its value.
-  std::array<Remembered, 64> remembered_;
+  // Two places for each hash; a new name takes the one less recently used.
+  // Templates name the same few variables again and again; writing what a
+  // name wrote before costs far less than looking it up and translating its
+  // value.
+  std::array<Remembered, 128> remembered_;
+  std::uint32_t clock_ = 0; // counts the answers given from remembered_
 };
 
 } // namespace pctswap
