@@ -53,7 +53,9 @@ std::vector<std::string> take_environment(FuzzedDataProvider &data) {
   for (int i = 0; i < count; ++i) {
     int kind = data.ConsumeIntegralInRange<int>(0, 3);
     std::string name = data.ConsumeRandomLengthString(24);
-    std::string value = data.ConsumeRandomLengthString(24);
+    // Values long enough that some cannot be kept translated among the
+    // scanner's recent answers.
+    std::string value = data.ConsumeRandomLengthString(100);
     switch (kind) {
     case 0:
       environment.push_back(name + "=" + value);
@@ -79,7 +81,7 @@ std::vector<std::string> take_environment(FuzzedDataProvider &data) {
 std::vector<std::string> take_blocks(FuzzedDataProvider &data) {
   std::vector<std::size_t> sizes(data.ConsumeIntegralInRange<int>(1, 8));
   for (std::size_t &size : sizes)
-    size = data.ConsumeIntegralInRange<std::size_t>(1, 80);
+    size = data.ConsumeIntegralInRange<std::size_t>(1, 200);
   std::string stream = data.ConsumeRemainingBytesAsString();
   std::vector<std::string> blocks;
   for (std::size_t at = 0, i = 0; at < stream.size(); at += sizes[i], ++i) {

@@ -204,6 +204,48 @@ TEST(ExpanderTest, OverlongNameBrokenOffBySpaceOrEnd) {
             "%" + run + "\r\n" + run + "%");
 }
 
+// The scanner keeps what short names wrote, translated, up to a size: a
+// longer value, or a longer name, is written anew each time.
+TEST(ExpanderTest, RepeatedReferencesOfEverySize) {
+  std::string long_value(100, 'v');
+  long_value[50] = '\n';
+  std::string name32(32, 'n'), name33(33, 'm');
+  std::vector<std::string> texts = {"LONG=" + long_value, name32 + "=32",
+                                    name33 + "=33"};
+  std::vector<std::string_view> entries(texts.begin(), texts.end());
+  std::string translated =
+      long_value.substr(0, 50) + "\r" + long_value.substr(50);
+  std::string input, expected;
+  for (int i = 0; i < 3; ++i) {
+    input += "%long% %" + name32 + "% %" + name33 + "% %" + name32 + "x% %" +
+             name33 + "x%\n";
+    expected += translated + " 32 33 %" + name32 + "x% %" + name33 + "x%\r\n";
+  }
+  EXPECT_EQ(expand(entries, {input}), expected);
+  std::vector<std::string> bytes;
+  for (char byte : input)
+    bytes.emplace_back(1, byte);
+  EXPECT_EQ(expand(entries, bytes), expected);
+}
+
+// More names than the scanner keeps answers for, met again and again, so
+// that answers are pushed out and found anew.
+TEST(ExpanderTest, ManyNamesTakeTurnsInTheMemoryOfAnswers) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 400; i += 2)
+    texts.push_back("V" + std::to_string(i) + "=" + std::to_string(i * 7));
+  std::vector<std::string_view> entries(texts.begin(), texts.end());
+  std::string input, expected;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 400; i += 1 + round) {
+      std::string name = "v" + std::to_string(i);
+      input += "%" + name + "%,";
+      expected += i % 2 == 0 ? std::to_string(i * 7) + "," : "%" + name + "%,";
+    }
+  }
+  EXPECT_EQ(expand(entries, {input}), expected);
+}
+
 TEST(ExpanderTest, EmptyEnvironmentWritesEverythingBack) {
   EXPECT_EQ(expand({}, {"%A% and %% and %B"}), "%A% and %% and %B");
 }
