@@ -33,8 +33,8 @@ bool Expander::feed(std::string_view block) {
   const char *p = block.data();
   const char *end = p + block.size();
   // A reference settled where it lies; any other is collected.
-  auto settle = [this](const char *percent, const char *end) {
-    return settle_reference(percent + 1, end);
+  auto settle = [this](const char *percent, const char *limit) {
+    return settle_reference(percent + 1, limit);
   };
   while (p != end) {
     if (collecting_) {

@@ -5,10 +5,10 @@
 //
 // The input arrives in blocks as read, in the text mode of text_mode.h, and
 // the output does not depend on where the blocks split it. The only things
-// held between blocks are whether the last byte was a CR and the name being
-// collected, and the name only while it could still be some variable's: a
-// longer one is passed on as its own write-back, so memory stays bounded
-// whatever the input.
+// of the input held between blocks are whether the last byte was a CR and
+// the name being collected, and the name only while it could still be some
+// variable's: a longer one is passed on as its own write-back. With the
+// fixed memory of recent answers, memory stays bounded whatever the input.
 #ifndef PCTSWAP_EXPANDER_H
 #define PCTSWAP_EXPANDER_H
 
