@@ -25,19 +25,23 @@ std::uint32_t check_bits(std::uint64_t hash) {
 
 } // namespace
 
-Environment::Environment(const std::vector<std::string_view> &entries,
-                         CaseFold fold)
-    : fold_(fold) {
-  for (std::string_view entry : entries) {
+// The entries that can be variables are kept in place, in their order, so
+// that a large environment is not held twice.
+Environment::Environment(std::vector<std::string_view> entries, CaseFold fold)
+    : entries_(std::move(entries)), fold_(fold) {
+  first_equals_.reserve(entries_.size());
+  std::size_t kept = 0;
+  for (std::string_view entry : entries_) {
     if (entry.empty() || entry.front() == '=')
       continue;
     std::size_t first_equals = entry.find('=');
     if (first_equals == std::string_view::npos || entry.size() > UINT32_MAX)
       continue; // not of the form NAME=value: answers to no name
-    entries_.push_back(entry);
+    entries_[kept++] = entry;
     first_equals_.push_back(static_cast<std::uint32_t>(first_equals));
     longest_name_ = std::max(longest_name_, entry.rfind('='));
   }
+  entries_.resize(kept);
 }
 
 std::optional<std::string_view> Environment::find(std::string_view name) {

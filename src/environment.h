@@ -28,7 +28,7 @@ public:
   // entries are "NAME=value" texts in the host's order, which must outlive
   // the Environment; those beginning with "=" are not variables and are
   // left out.
-  Environment(const std::vector<std::string_view> &entries, CaseFold fold);
+  Environment(std::vector<std::string_view> entries, CaseFold fold);
 
   // The value of the first entry whose text is longer than name, holds "="
   // right after name's length in bytes, and begins with bytes equal to name

@@ -65,8 +65,11 @@ void Expander::finish() {
 
 // p follows the percent sign that opens a reference. One that ends in the
 // same block, with nothing in its name for text mode to translate, is
-// settled where it lies: returns where the input goes on, or null.
-const char *Expander::settle_reference(const char *p, const char *end) {
+// settled where it lies: returns where the input goes on, or null. This and
+// the two steps it takes for a short name are made part of feed's loop, as
+// a call costs about as much as their work.
+[[gnu::always_inline]] inline const char *
+Expander::settle_reference(const char *p, const char *end) {
   const char *stop = find_name_stop(p, end);
   if (stop == end || (*stop != '%' && *stop != ' '))
     return nullptr;
@@ -106,8 +109,9 @@ const char *Expander::collect(const char *p, const char *end) {
 
 // The outcome of a whole reference, closed by a percent sign or broken off
 // by a space: the value if there is one, else the reference as it came in.
-void Expander::end_reference(std::string_view name, char closer,
-                             const char *readable_end) {
+[[gnu::always_inline]] inline void
+Expander::end_reference(std::string_view name, char closer,
+                        const char *readable_end) {
   if (closer == '%' && !name.empty() && name.size() <= kLongestRemembered) {
     const Remembered &place = remembered(NameKey(name, readable_end));
     if (place.long_value.data() != nullptr)
@@ -127,12 +131,15 @@ void Expander::end_reference(std::string_view name, char closer,
   out_.write(closer);
 }
 
-const Expander::Remembered &Expander::remembered(const NameKey &name) {
+[[gnu::always_inline]] inline const Expander::Remembered &
+Expander::remembered(const NameKey &name) {
   std::uint64_t hash =
       hash_bytes(std::string_view(reinterpret_cast<const char *>(name.words),
                                   16)) ^
       name.size; // longer names that begin alike meet in one pair of places
-  Remembered *places = &remembered_[(hash % remembered_.size()) & ~1u];
+  if (remembered_ == nullptr)
+    remembered_.reset(new Remembered[kPlaces]);
+  Remembered *places = &remembered_[(hash % kPlaces) & ~std::size_t(1)];
   Remembered *place = places[0].name == name   ? &places[0]
                       : places[1].name == name ? &places[1]
                                                : nullptr;

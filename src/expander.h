@@ -15,8 +15,8 @@
 #include "environment.h"
 #include "text_mode.h"
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -93,8 +93,10 @@ private:
   // Two places for each hash; a new name takes the one less recently used.
   // Templates name the same few variables again and again; writing what a
   // name wrote before costs far less than looking it up and translating its
-  // value.
-  std::array<Remembered, 128> remembered_;
+  // value. Made at the first reference, so that a run without references
+  // never touches it.
+  static constexpr std::size_t kPlaces = 128;
+  std::unique_ptr<Remembered[]> remembered_;
   std::uint32_t clock_ = 0; // counts the answers given from remembered_
 };
 
