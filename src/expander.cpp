@@ -7,7 +7,6 @@
 #include "expander.h"
 
 #include "byte_scan.h"
-#include "hash.h"
 
 #include <cstring>
 
@@ -133,13 +132,14 @@ Expander::end_reference(std::string_view name, char closer,
 
 [[gnu::always_inline]] inline const Expander::Remembered &
 Expander::remembered(const NameKey &name) {
-  std::uint64_t hash =
-      hash_bytes(std::string_view(reinterpret_cast<const char *>(name.words),
-                                  16)) ^
-      name.size; // longer names that begin alike meet in one pair of places
+  // Of the first 16 bytes and the size only: longer names that begin alike
+  // meet in one pair of places, where they are told apart in full. The two
+  // products are independent, which keeps the place ready soon.
+  std::uint64_t hash = (name.words[0] ^ name.size) * 0x9E3779B97F4A7C15ull +
+                       name.words[1] * 0xC2B2AE3D27D4EB4Full;
   if (remembered_ == nullptr)
     remembered_.reset(new Remembered[kPlaces]);
-  Remembered *places = &remembered_[(hash % kPlaces) & ~std::size_t(1)];
+  Remembered *places = &remembered_[(hash >> 56) % kPlaces & ~std::size_t(1)];
   Remembered *place = places[0].name == name   ? &places[0]
                       : places[1].name == name ? &places[1]
                                                : nullptr;
