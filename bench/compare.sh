@@ -17,8 +17,8 @@ root=$PWD
 source .ci/packages.sh
 
 size_mib=${1:-256}
-rounds=${PCTSWAP_BENCH_ROUNDS:-11}
-slow_rounds=${PCTSWAP_BENCH_SLOW_ROUNDS:-5}
+rounds=${PCTSWAP_BENCH_ROUNDS:-15}
+slow_rounds=${PCTSWAP_BENCH_SLOW_ROUNDS:-7}
 build=$root/build-bench
 corpus=$build/corpus
 work=$build/compare

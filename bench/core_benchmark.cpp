@@ -60,10 +60,13 @@ const std::string &dense() {
   return corpus;
 }
 
-void plain(benchmark::State &state, bench::LineEnds line_ends) {
-  std::string corpus =
-      bench::make_template(kCorpusSize, bench::Style::plain, line_ends);
-  measure(state, corpus, bench::template_environment());
+// The plain corpus with the given line ends, made once.
+const std::string &plain(bench::LineEnds line_ends) {
+  static std::string corpora[3];
+  std::string &corpus = corpora[static_cast<int>(line_ends)];
+  if (corpus.empty())
+    corpus = bench::make_template(kCorpusSize, bench::Style::plain, line_ends);
+  return corpus;
 }
 
 void BM_Dense(benchmark::State &state) {
@@ -77,13 +80,17 @@ void BM_DenseWithExtraEnvironment(benchmark::State &state) {
   measure(state, dense(), environment);
 }
 
-void BM_Plain(benchmark::State &state) { plain(state, bench::LineEnds::mixed); }
-
-void BM_PlainCrLf(benchmark::State &state) {
-  plain(state, bench::LineEnds::crlf);
+void BM_Plain(benchmark::State &state) {
+  measure(state, plain(bench::LineEnds::mixed), bench::template_environment());
 }
 
-void BM_PlainLf(benchmark::State &state) { plain(state, bench::LineEnds::lf); }
+void BM_PlainCrLf(benchmark::State &state) {
+  measure(state, plain(bench::LineEnds::crlf), bench::template_environment());
+}
+
+void BM_PlainLf(benchmark::State &state) {
+  measure(state, plain(bench::LineEnds::lf), bench::template_environment());
+}
 
 void BM_DistinctNames(benchmark::State &state) {
   static const std::string corpus =
