@@ -14,9 +14,11 @@
 
 namespace pctswap {
 
-// The first byte in [p, end) that is one of Wanted, or end.
+// The first byte in [p, end) that is one of Wanted, or end. Inlined where
+// it is used, as the search is often over before a call would be.
 template <char... Wanted>
-const char *find_first_of(const char *p, const char *end) {
+[[gnu::always_inline]] inline const char *find_first_of(const char *p,
+                                                        const char *end) {
 #if defined(PCTSWAP_SSE2)
   for (; end - p >= 16; p += 16) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));

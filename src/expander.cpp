@@ -19,7 +19,8 @@ std::string_view range(const char *begin, const char *end) {
 
 // The first byte that ends or interrupts a name, or that text mode
 // translates.
-const char *find_name_stop(const char *p, const char *end) {
+[[gnu::always_inline]] inline const char *find_name_stop(const char *p,
+                                                         const char *end) {
   return find_first_of<'%', ' ', '\0', '\r', kCtrlZ>(p, end);
 }
 
