@@ -10,13 +10,15 @@ set datafile missing "-"
 set key autotitle columnheader
 set style fill solid 0.9 border -1
 set logscale y
+set format y "%.0f"
+set autoscale yfixmax
 set ylabel "milliseconds, log scale (lower is better)"
 set grid ytics
 set key top right
 set xtics nomirror scale 0
 set ytics nomirror
 set xrange [-0.5:2.5]
-set offsets 0, 0, graph 0.12, 0
+set offsets 0, 0, graph 0.15, graph 0.05
 colours = "#1f5fa8 #9e9e9e #c9a227 #8e6bb0 #5aa06a"
 tools = 5
 width = 0.8 / tools
