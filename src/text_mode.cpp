@@ -149,12 +149,6 @@ void TextOutput::write(std::string_view text) {
   const char *end = p + text.size();
   char *start = buffer_.get();
   char *limit = start + capacity_ + kStoreSlack;
-  if (text.size() <= kShortestExpansion &&
-      capacity_ - used_ >= 2 * kShortestExpansion) { // most values and names
-    used_ = static_cast<std::size_t>(
-        expand_lines(start + used_, limit, p, end) - start);
-    return;
-  }
   while (p != end && error_ == 0) {
     std::size_t left = static_cast<std::size_t>(end - p);
     std::size_t room = capacity_ - used_;

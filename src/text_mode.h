@@ -81,8 +81,8 @@ public:
   // and that are never written out.
   static constexpr std::size_t kStoreSlack = 16;
 
-private
-    : // Unchanged input at least this long is written from where it lies rather
+private:
+  // Unchanged input at least this long is written from where it lies rather
   // than copied: one more write costs less than the copy.
   static constexpr std::size_t kDirectWrite = 32 * 1024;
 
