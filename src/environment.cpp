@@ -9,13 +9,41 @@
 // the texts they fold, however many "=" the entries hold.
 #include "environment.h"
 
-#include "hash.h"
-
 #include <algorithm>
 #include <cstring>
 
 namespace pctswap {
 namespace {
+
+// A hash of a few bytes, taken a word at a time. The bytes that do not fill
+// a word are read in place, in words that may overlap: a word put together
+// in memory byte by byte stalls when read back whole.
+std::uint64_t hash_bytes(std::string_view bytes) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  auto mix = [](std::uint64_t word) {
+    word *= kMultiplier;
+    return word ^ (word >> 29);
+  };
+  auto load = [](const char *p, std::size_t size) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, size);
+    return word;
+  };
+  const char *p = bytes.data();
+  std::size_t size = bytes.size();
+  std::uint64_t hash = mix(size);
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 < size; at += 8)
+      hash = mix(hash ^ load(p + at, 8));
+    return mix(hash ^ load(p + size - 8, 8));
+  }
+  if (size >= 4)
+    return mix(hash ^ load(p, 4) ^ load(p + size - 4, 4) << 32);
+  if (size > 0)
+    hash ^=
+        load(p, 1) | load(p + size / 2, 1) << 8 | load(p + size - 1, 1) << 16;
+  return mix(hash);
+}
 
 // The bits of a hash kept in a slot: the high ones, as the low ones already
 // chose the slot.
@@ -53,7 +81,7 @@ std::optional<std::string_view> Environment::find(std::string_view name) {
   key_.clear();
   if (!fold(name.substr(0, name_equals), key_))
     return std::nullopt;
-  std::uint32_t entry = slot_for(key_).first;
+  std::uint32_t entry = slot_for(key_, hash_bytes(key_)).first;
   if (name_equals == std::string_view::npos) {
     // Every entry here has the same first name, case ignored; the name
     // matches the first one whose first name is as long in bytes.
@@ -98,18 +126,19 @@ void Environment::build_index() {
     key_.clear();
     if (!fold(entries_[entry].substr(0, first_equals_[entry]), key_))
       continue; // not valid text: equal to no name
-    Slot &slot = slot_for(key_);
+    std::uint64_t hash = hash_bytes(key_);
+    Slot &slot = slot_for(key_, hash);
     if (slot.first == kNoEntry)
-      slot.check = check_bits(hash_bytes(key_));
+      slot.check = check_bits(hash);
     next_alike_[entry] = slot.first;
     slot.first = entry;
   }
 }
 
-// The slot of the first name whose key is key, or the empty slot where it
-// would go.
-Environment::Slot &Environment::slot_for(std::string_view key) {
-  std::uint64_t hash = hash_bytes(key);
+// The slot of the first name whose key is key, of that hash, or the empty
+// slot where it would go.
+Environment::Slot &Environment::slot_for(std::string_view key,
+                                         std::uint64_t hash) {
   std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   for (; slots_[i].first != kNoEntry; i = (i + 1) & mask) {

@@ -50,7 +50,7 @@ private:
   };
 
   void build_index();
-  Slot &slot_for(std::string_view key);
+  Slot &slot_for(std::string_view key, std::uint64_t hash);
   bool fold(std::string_view text, std::string &key);
   bool same_text(std::string_view text, std::string_view key);
 
