@@ -4,11 +4,9 @@
 #ifndef PCTSWAP_BYTE_SCAN_H
 #define PCTSWAP_BYTE_SCAN_H
 
-// The vector code is used where the compiler offers SSE2, unless the build
-// asks for the portable code alone (PCTSWAP_NO_SIMD, from the CMake option
-// PCTSWAP_SIMD=OFF), which every other CPU runs.
-#if defined(__SSE2__) && !defined(PCTSWAP_NO_SIMD)
-#define PCTSWAP_SSE2 1
+#include "compiler.h"
+
+#if defined(PCTSWAP_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -17,8 +15,8 @@ namespace pctswap {
 // The first byte in [p, end) that is one of Wanted, or end. Inlined where
 // it is used, as the search is often over before a call would be.
 template <char... Wanted>
-[[gnu::always_inline]] inline const char *find_first_of(const char *p,
-                                                        const char *end) {
+PCTSWAP_ALWAYS_INLINE const char *find_first_of(const char *p,
+                                                const char *end) {
 #if defined(PCTSWAP_SSE2)
   for (; end - p >= 16; p += 16) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
@@ -28,7 +26,7 @@ template <char... Wanted>
      ...);
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
     if (mask != 0)
-      return p + __builtin_ctz(mask);
+      return p + lowest_bit(mask);
   }
 #endif
   while (p != end && ((*p != Wanted) && ...))

@@ -19,8 +19,8 @@ std::string_view range(const char *begin, const char *end) {
 
 // The first byte that ends or interrupts a name, or that text mode
 // translates.
-[[gnu::always_inline]] inline const char *find_name_stop(const char *p,
-                                                         const char *end) {
+PCTSWAP_ALWAYS_INLINE const char *find_name_stop(const char *p,
+                                                 const char *end) {
   return find_first_of<'%', ' ', '\0', '\r', kCtrlZ>(p, end);
 }
 
@@ -68,8 +68,8 @@ void Expander::finish() {
 // settled where it lies: returns where the input goes on, or null. This and
 // the two steps it takes for a short name are made part of feed's loop, as
 // a call costs about as much as their work.
-[[gnu::always_inline]] inline const char *
-Expander::settle_reference(const char *p, const char *end) {
+PCTSWAP_ALWAYS_INLINE const char *Expander::settle_reference(const char *p,
+                                                             const char *end) {
   const char *stop = find_name_stop(p, end);
   if (stop == end || (*stop != '%' && *stop != ' '))
     return nullptr;
@@ -109,9 +109,9 @@ const char *Expander::collect(const char *p, const char *end) {
 
 // The outcome of a whole reference, closed by a percent sign or broken off
 // by a space: the value if there is one, else the reference as it came in.
-[[gnu::always_inline]] inline void
-Expander::end_reference(std::string_view name, char closer,
-                        const char *readable_end) {
+PCTSWAP_ALWAYS_INLINE void Expander::end_reference(std::string_view name,
+                                                   char closer,
+                                                   const char *readable_end) {
   if (closer == '%' && !name.empty() && name.size() <= kLongestRemembered) {
     const Remembered &place = remembered(NameKey(name, readable_end));
     if (place.long_value.data() != nullptr)
@@ -131,7 +131,7 @@ Expander::end_reference(std::string_view name, char closer,
   out_.write(closer);
 }
 
-[[gnu::always_inline]] inline const Expander::Remembered &
+PCTSWAP_ALWAYS_INLINE const Expander::Remembered &
 Expander::remembered(const NameKey &name) {
   // Of the first 16 bytes and the size only: longer names that begin alike
   // meet in one pair of places, where they are told apart in full. The two

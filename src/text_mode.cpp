@@ -83,7 +83,7 @@ char *expand_lines(char *out, const char *out_limit, const char *p,
       out += 16;
       continue;
     }
-    unsigned at = static_cast<unsigned>(__builtin_ctz(lfs));
+    unsigned at = lowest_bit(lfs);
     out += at;
     *out++ = '\r';
     *out++ = '\n';
@@ -106,7 +106,7 @@ char *expand_lines(char *out, const char *out_limit, const char *p,
       out += size;
       continue;
     }
-    std::size_t at = static_cast<std::size_t>(__builtin_ctzll(lfs)) / 8;
+    std::size_t at = lowest_bit(lfs) / 8;
     out += at;
     *out++ = '\r';
     *out++ = '\n';

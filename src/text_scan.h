@@ -47,7 +47,7 @@ inline const char *find_run_end(const char *p, const char *end, bool after_cr) {
   if (end - p >= 16) {
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops(p)));
     if (mask != 0)
-      return p + __builtin_ctz(mask);
+      return p + lowest_bit(mask);
     p += 16;
   }
   for (; end - p >= 64; p += 64) {
@@ -59,7 +59,7 @@ inline const char *find_run_end(const char *p, const char *end, bool after_cr) {
   for (; end - p >= 16; p += 16) {
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops(p)));
     if (mask != 0)
-      return p + __builtin_ctz(mask);
+      return p + lowest_bit(mask);
   }
 #endif
   for (; p != end; ++p)
@@ -122,8 +122,7 @@ inline Copied copy_lines(const char *p, const char *end, char *out,
     // of the step is stored again one byte further on. Without an LF, at is
     // 16: the CR and the second store land where the next step stores
     // anyway.
-    unsigned at =
-        static_cast<unsigned>(__builtin_ctz(bare_lfs | others | 0x10000));
+    unsigned at = lowest_bit(bare_lfs | others | 0x10000);
     assert(p + at + 16 <= end && out + at + 1 + 16 <= out_limit);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), bytes);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + 1), load(p + at));
