@@ -2,10 +2,20 @@
 # PCTSWAP_GOOGLETEST_FOUND when the tests are to be built.
 #
 # A native build uses the installed GoogleTest. A cross build (Windows, or
-# another CPU) has none of its own and builds it along with the tests from the
-# source that Debian ships in its googletest package.
+# another CPU) has none of its own, and the installed one is built against
+# the system's C++ library (Debian's against libstdc++), which a build with
+# another one, such as libc++, cannot link: those build GoogleTest along with
+# the tests from the source that Debian ships in its googletest package.
+if(CMAKE_CROSSCOMPILING)
+  set(pctswap_from_source_default ON)
+else()
+  set(pctswap_from_source_default OFF)
+endif()
+option(PCTSWAP_GOOGLETEST_FROM_SOURCE
+       "Build GoogleTest from PCTSWAP_GOOGLETEST_SOURCE rather than use the installed one"
+       ${pctswap_from_source_default})
 set(PCTSWAP_GOOGLETEST_SOURCE /usr/src/googletest
-    CACHE PATH "GoogleTest's source, built for the target of a cross build")
+    CACHE PATH "GoogleTest's source, for PCTSWAP_GOOGLETEST_FROM_SOURCE")
 set(PCTSWAP_GOOGLETEST_FOUND OFF)
 if(PCTSWAP_BUILD_TESTS STREQUAL "AUTO")
   set(pctswap_tests_required OFF)
@@ -15,7 +25,7 @@ else()
   return()
 endif()
 
-if(CMAKE_CROSSCOMPILING)
+if(PCTSWAP_GOOGLETEST_FROM_SOURCE)
   set(pctswap_googletest_package "GoogleTest's source (Debian: googletest)")
   if(EXISTS ${PCTSWAP_GOOGLETEST_SOURCE}/CMakeLists.txt)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

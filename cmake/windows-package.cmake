@@ -13,6 +13,11 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/pctswap.rc.in
 target_sources(pctswap PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/pctswap.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/pctswap.rc
                             PROPERTIES OBJECT_DEPENDS ${PCTSWAP_MANIFEST})
+# The manifest is in the resource script; Microsoft's linker would make one
+# of its own besides, and two manifests fail the link.
+if(MSVC)
+  target_link_options(pctswap PRIVATE /MANIFEST:NO)
+endif()
 
 # The .zip: the program, stripped, with the README and the licence in one
 # folder.
