@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Checks pctswap.exe as the Windows .zip ships it: stripped, with a version
-resource that names the project's version and an application manifest that
-asks for what the program was written for.
+"""Checks the Windows .zip as a user unpacks it: one folder,
+pctswap-VERSION-windows-x86_64, holding pctswap.exe, README.txt and
+LICENSE.txt, the two texts with CR LF line ends; and pctswap.exe stripped,
+with a version resource that names the project's version and an application
+manifest that asks for what the program was written for.
 
 Usage: check_windows_zip.py ZIP VERSION"""
 import re
@@ -9,6 +11,8 @@ import sys
 import zipfile
 
 import pefile
+
+CONTENTS = ("pctswap.exe", "README.txt", "LICENSE.txt")
 
 SUPPORTED_OS = {
     "35138b9a-5d96-4fbd-8e2d-a2440225f93a": "Windows 7",
@@ -72,16 +76,40 @@ def problems(exe, version):
         yield "manifest: sets activeCodePage, which must stay the system's"
 
 
+def layout_problems(archive, folder):
+    names = sorted(info.filename for info in archive.infolist()
+                   if not info.is_dir())
+    expected = sorted(f"{folder}/{name}" for name in CONTENTS)
+    if names != expected:
+        yield f"holds {names}, not {expected}"
+    for info in archive.infolist():
+        if info.is_dir() and info.filename != f"{folder}/":
+            yield f"holds the folder {info.filename}"
+
+
+def text_problems(name, text):
+    if not text.endswith(b"\r\n"):
+        yield f"{name} does not end with CR LF"
+    if text.count(b"\n") != text.count(b"\r\n"):
+        yield f"{name} has a line feed without a CR before it"
+
+
 def main():
     zip_path, version = sys.argv[1:]
+    folder = f"pctswap-{version}-windows-x86_64"
     with zipfile.ZipFile(zip_path) as archive:
-        exe = archive.read("pctswap.exe")
-    found = list(problems(exe, version))
+        found = list(layout_problems(archive, folder))
+        if not found:
+            for name in ("README.txt", "LICENSE.txt"):
+                found += text_problems(name,
+                                       archive.read(f"{folder}/{name}"))
+            found += problems(archive.read(f"{folder}/pctswap.exe"), version)
     for problem in found:
         print(f"{zip_path}: {problem}", file=sys.stderr)
     if not found:
-        print(f"{zip_path}: pctswap.exe is stripped and has its version "
-              f"resource ({version}) and manifest")
+        print(f"{zip_path}: {folder}/ holds {', '.join(CONTENTS)}; the texts "
+              f"have CR LF line ends; pctswap.exe is stripped and has its "
+              f"version resource ({version}) and manifest")
     return 1 if found else 0
 
 

@@ -1,25 +1,50 @@
 #!/usr/bin/env bash
-# The packages as a user gets them: the Debian packages for amd64 (build/)
-# and arm64 (build-aarch64/, the cross build) with no lintian error or
-# warning, and the Windows .zip with pctswap.exe stripped and carrying its
-# version resource and manifest. Run after the builds in those folders.
+# The packages as a user gets them, made by the commands that CONTRIBUTING.md
+# gives: the Debian package for amd64 with the protections of Debian's own
+# packages, the one for arm64 (from build-aarch64/, the cross build, run
+# before this), both with no lintian error or warning, and the Windows .zip
+# with its layout, its texts and pctswap.exe's properties. The .deb and the
+# .zip are each built twice, in different folders one after the other, and
+# must come out the same byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/packages.sh
 
-need_packages cmake g++ dpkg-dev lintian python3-pefile googletest \
+need_packages cmake g++ dpkg-dev lintian devscripts python3-pefile \
   g++-aarch64-linux-gnu g++-mingw-w64-x86-64
 
-for build in build build-aarch64; do
-  (cd "$build" && cpack)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+version=$(sed -n 's/^project(pctswap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+deb=pctswap_${version}_amd64.deb
+zip=pctswap-$version-windows-x86_64.zip
+
+for build in "$scratch/first" "$scratch/second/in/a/deeper/folder"; do
+  cmake -S . -B "$build/deb" -DPCTSWAP_BUILD_TESTS=OFF
+  cmake --build "$build/deb" -j2 --target package
+  cmake --preset windows-zip -B "$build/zip"
+  cmake --build "$build/zip" -j2 --target package
 done
-for deb in build/pctswap_*_amd64.deb build-aarch64/pctswap_*_arm64.deb; do
-  dpkg-deb --info "$deb"
-  dpkg-deb --contents "$deb"
-  lintian --fail-on error,warning "$deb"
+for package in "deb/$deb" "zip/$zip"; do
+  if ! cmp "$scratch/first/$package" \
+    "$scratch/second/in/a/deeper/folder/$package"; then
+    echo "two builds of $package differ" >&2
+    exit 1
+  fi
 done
 
-(cd build-mingw && cpack)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-mingw/CMakeCache.txt)
-/usr/bin/python3 .ci/check_windows_zip.py \
-  "build-mingw/pctswap-$version-windows-x86_64.zip" "$version"
+# Position-independent, with a stack protector and read-only relocations
+# bound at start-up. The fortify line says yes only where some call's buffer
+# size is known to the compiler, and Debian 12's toolchain gives no program
+# control-flow protection: hardening-check reports those two, ignored.
+dpkg-deb -x "$scratch/first/deb/$deb" "$scratch/unpacked"
+hardening-check --nofortify --nocfprotection "$scratch/unpacked/usr/bin/pctswap"
+
+(cd build-aarch64 && cpack)
+for package in "$scratch/first/deb/$deb" build-aarch64/pctswap_*_arm64.deb; do
+  dpkg-deb --info "$package"
+  dpkg-deb --contents "$package"
+  lintian --fail-on error,warning "$package"
+done
+
+/usr/bin/python3 .ci/check_windows_zip.py "$scratch/first/zip/$zip" "$version"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Windows build in CI: cross-compiles pctswap.exe with MinGW-w64, runs its
-# unit tests and the end-to-end suite under Wine, and builds the packages:
-# the .deb from the native build in build/ and the .zip from build-mingw/.
+# The Windows build in CI: cross-compiles pctswap.exe with MinGW-w64 and runs
+# its unit tests and the end-to-end suites under Wine. (.ci/dist.sh makes
+# the .zip.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/packages.sh
@@ -23,19 +23,16 @@ cmake --preset mingw
 cmake --build build-mingw -j2
 ctest --test-dir build-mingw --output-on-failure
 
-# The native end-to-end suite, run against pctswap.exe under Wine, with the
+# The native end-to-end suites, run against pctswap.exe under Wine, with the
 # helper that sets up the Windows streams. The harness limits each run of the
 # program; the limit on the whole suite catches a hang anywhere else, and the
 # last test that gtest names as running is the one that hung.
 cmake -S . -B build
-cmake --build build -j2 --target e2e_tests wine_launcher
+cmake --build build -j2 --target e2e_tests e2e_windows_tests wine_launcher
 launcher=("$PWD/build/tests/wine_launcher" "WINEPREFIX=$WINEPREFIX"
   "WINEDEBUG=-all" "$(command -v wine)" "$PWD/build-mingw/tests/wine_starter.exe")
-PCTSWAP_EXE="$PWD/build-mingw/pctswap.exe" PCTSWAP_LAUNCHER="${launcher[*]}" \
-  PCTSWAP_STREAM_HELPER="$PWD/build-mingw/tests/stream_helper.exe" \
-  timeout --kill-after=10 900 build/tests/e2e_tests
-
-(cd build && cpack)
-(cd build-mingw && cpack)
-cmake -E tar tf build-mingw/pctswap-*-windows-x86_64.zip
-dpkg-deb --contents build/pctswap_*_amd64.deb
+export PCTSWAP_EXE="$PWD/build-mingw/pctswap.exe"
+export PCTSWAP_LAUNCHER="${launcher[*]}"
+export PCTSWAP_STREAM_HELPER="$PWD/build-mingw/tests/stream_helper.exe"
+timeout --kill-after=10 900 build/tests/e2e_tests
+timeout --kill-after=10 900 build/tests/e2e_windows_tests

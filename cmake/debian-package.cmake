@@ -14,6 +14,25 @@ if(NOT latest_release MATCHES "^pctswap \\(${PROJECT_VERSION}\\) ")
                       "version ${PROJECT_VERSION}; add one for it")
 endif()
 
+# The manual page names the version and the date of the release, both from
+# the project: the version from project(), the date from the changelog's
+# first entry.
+file(STRINGS ${changelog} release_signature REGEX "^ -- " LIMIT_COUNT 1)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(NOT release_signature MATCHES
+   "  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "packaging/debian/changelog: the first entry has no "
+                      "date in the form \"Sat, 12 Dec 2026 12:00:00 +0000\"")
+endif()
+list(FIND months ${CMAKE_MATCH_2} month)
+math(EXPR month "${month} + 101")
+math(EXPR day "${CMAKE_MATCH_1} + 100")
+string(SUBSTRING ${month} 1 2 month)
+string(SUBSTRING ${day} 1 2 day)
+set(PCTSWAP_RELEASE_DATE ${CMAKE_MATCH_3}-${month}-${day})
+configure_file(${PROJECT_SOURCE_DIR}/pctswap.1.in
+               ${CMAKE_CURRENT_BINARY_DIR}/pctswap.1 @ONLY)
+
 # The licence's text after the holders' line, as the copyright file's
 # continuation lines: each indented by a space, an empty one written " .".
 string(REGEX REPLACE "^.*\nCopyright \\(c\\) [^\n]+\n+" "" license_text
@@ -24,9 +43,11 @@ string(REPLACE "\n" "\n " PCTSWAP_LICENSE_PARAGRAPHS " ${license_text}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
                ${debian_dir}/copyright @ONLY)
 
+# Building the program makes them too, so that installing works after
+# building the program alone.
 find_program(PCTSWAP_GZIP gzip REQUIRED)
 set(compressed ${debian_dir}/pctswap.1.gz ${debian_dir}/changelog.gz)
-foreach(source ${PROJECT_SOURCE_DIR}/pctswap.1 ${changelog})
+foreach(source ${CMAKE_CURRENT_BINARY_DIR}/pctswap.1 ${changelog})
   get_filename_component(name ${source} NAME)
   add_custom_command(
     OUTPUT ${debian_dir}/${name}.gz
@@ -35,7 +56,8 @@ foreach(source ${PROJECT_SOURCE_DIR}/pctswap.1 ${changelog})
     DEPENDS ${source}
     VERBATIM)
 endforeach()
-add_custom_target(compressed_documents ALL DEPENDS ${compressed})
+add_custom_target(compressed_documents DEPENDS ${compressed})
+add_dependencies(pctswap compressed_documents)
 
 install(FILES ${debian_dir}/pctswap.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

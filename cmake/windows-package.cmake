@@ -19,14 +19,22 @@ if(MSVC)
   target_link_options(pctswap PRIVATE /MANIFEST:NO)
 endif()
 
-# The .zip: the program, stripped, with the README and the licence in one
-# folder.
+# The .zip: one folder, pctswap-VERSION-windows-x86_64, holding the program,
+# stripped, with a README for Windows users and the licence, both with CR LF
+# line ends for Notepad.
+set(CPACK_PACKAGE_FILE_NAME
+    pctswap-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
+               ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE
+               ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 install(TARGETS pctswap RUNTIME DESTINATION . COMPONENT windows_zip
         EXCLUDE_FROM_ALL)
-install(FILES README.md LICENSE DESTINATION . COMPONENT windows_zip
-        EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt
+              ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+        DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL windows_zip)
-set(CPACK_ARCHIVE_WINDOWS_ZIP_FILE_NAME
-    pctswap-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_ARCHIVE_WINDOWS_ZIP_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})

@@ -1,12 +1,15 @@
 // The Windows platform layer against the real system: how the input is
-// opened and shared, the paths it is opened by, where a pipe ends, and the
-// form of the system's messages.
+// opened and shared, the paths it is opened by, where a pipe ends, the pieces
+// that the output is written in, and the form of the system's messages.
 #include "platform/platform.h"
 #include "platform/windows_path.h"
+#include "platform/windows_write.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 #include <windows.h>
 
 namespace pctswap {
@@ -164,6 +167,133 @@ TEST(WindowsPipeTest, APipeWhoseWriterHasGoneEnds) {
   EXPECT_EQ(platform::read_input(file, buffer, sizeof buffer, error), 0);
   EXPECT_EQ(error, 0);
   EXPECT_TRUE(platform::close_input(file));
+}
+
+std::intptr_t handle_value(HANDLE handle) {
+  return reinterpret_cast<std::intptr_t>(handle);
+}
+
+// Each write into a pipe in message mode is one message, and each read takes
+// one whole: the messages are the pieces of the write.
+class MessagePipe {
+public:
+  MessagePipe() {
+    std::string name =
+        "\\\\.\\pipe\\pctswap-pieces-" + std::to_string(GetCurrentProcessId());
+    reader_ =
+        CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
+                         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
+                         1, 0, 1 << 20, 0, nullptr);
+    writer_ = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+  }
+  ~MessagePipe() {
+    CloseHandle(writer_);
+    CloseHandle(reader_);
+  }
+  bool opened() const {
+    return reader_ != INVALID_HANDLE_VALUE && writer_ != INVALID_HANDLE_VALUE;
+  }
+  std::intptr_t writer() const { return handle_value(writer_); }
+
+  // Writes bytes through write_in_pieces while a thread reads the pipe, and
+  // returns the sizes of the pieces, and all that came, in bytes.
+  std::vector<std::size_t> pieces(std::string_view bytes, std::size_t largest,
+                                  std::string &received) {
+    std::vector<std::size_t> sizes;
+    std::size_t expected = bytes.size();
+    std::thread reader([&] {
+      std::vector<char> buffer(1 << 21);
+      DWORD count;
+      while (received.size() < expected &&
+             ReadFile(reader_, buffer.data(), static_cast<DWORD>(buffer.size()),
+                      &count, nullptr)) {
+        sizes.push_back(count);
+        received.append(buffer.data(), count);
+      }
+    });
+    int error = platform::write_in_pieces(writer(), bytes, largest);
+    reader.join();
+    EXPECT_EQ(error, 0);
+    return sizes;
+  }
+
+private:
+  HANDLE reader_;
+  HANDLE writer_;
+};
+
+TEST(WindowsWriteTest, NoPieceIsLargerThanTheLargestWrite) {
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(i * 7 + i / 251);
+  using Sizes = std::vector<std::size_t>;
+  struct Case {
+    std::size_t size;
+    std::size_t largest;
+    Sizes pieces;
+  };
+  const Case cases[] = {
+      {100000, 32767, {32767, 32767, 32767, 1699}},
+      {65534, 32767, {32767, 32767}},
+      {32768, 32767, {32767, 1}},
+      {32767, 32767, {32767}},
+      {1, 32767, {1}},
+      {200000, 1u << 30, {200000}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, at most " +
+                 std::to_string(c.largest));
+    MessagePipe pipe;
+    ASSERT_TRUE(pipe.opened());
+    std::string received;
+    EXPECT_EQ(pipe.pieces(std::string_view(bytes).substr(0, c.size), c.largest,
+                          received),
+              c.pieces);
+    EXPECT_TRUE(received == bytes.substr(0, c.size));
+  }
+}
+
+// Anything but a console takes a whole read block (128 KiB) in one write.
+TEST(WindowsWriteTest, FilesPipesAndDevicesTakeAWholeBlock) {
+  HANDLE pipe_reader, pipe_writer;
+  ASSERT_TRUE(CreatePipe(&pipe_reader, &pipe_writer, nullptr, 0));
+  char folder[MAX_PATH], name[MAX_PATH];
+  ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+  ASSERT_NE(GetTempFileNameA(folder, "pct", 0, name), 0u);
+  HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  HANDLE null_device =
+      CreateFileA("NUL", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  struct Case {
+    const char *kind;
+    HANDLE handle;
+  };
+  for (const Case &c : {Case{"pipe", pipe_writer}, Case{"file", file},
+                        Case{"NUL", null_device}}) {
+    EXPECT_NE(c.handle, INVALID_HANDLE_VALUE) << c.kind;
+    EXPECT_GE(platform::largest_write(handle_value(c.handle)), 128u << 10)
+        << c.kind;
+    CloseHandle(c.handle);
+  }
+  CloseHandle(pipe_reader);
+}
+
+// Run with a terminal as standard output (ctest runs it through script), which
+// Wine makes the process's console. Wine's console takes a write of any size;
+// the console of Windows 7 fails one larger than about 64 KB.
+TEST(WindowsConsoleTest, ConsoleTakesPiecesThatEveryWindowsTakes) {
+  for (DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE console = GetStdHandle(which);
+    DWORD mode;
+    ASSERT_TRUE(GetConsoleMode(console, &mode))
+        << "standard output and error must be a console here";
+    std::size_t largest = platform::largest_write(handle_value(console));
+    EXPECT_LE(largest, 32767u);
+    EXPECT_GE(largest, 4096u);
+  }
+  platform::StandardStream out(platform::StandardStream::output);
+  EXPECT_EQ(out.write_all(std::string(100000, 'x') + "\r\n"), 0);
 }
 
 TEST(WindowsErrorTextTest, IsOneLineWithoutTheLineBreak) {

@@ -42,6 +42,9 @@ public:
 
 private:
   std::intptr_t handle_;
+#ifdef _WIN32
+  std::size_t largest_write_; // a console takes less at once than a file
+#endif
 };
 
 // The system's message for an error code, without a line break.

@@ -4,6 +4,7 @@
 // twice or read past a Ctrl-Z.
 #include "platform.h"
 #include "windows_path.h"
+#include "windows_write.h"
 
 #include <windows.h>
 
@@ -121,22 +122,27 @@ bool close_input(InputFile &file) {
   return CloseHandle(handle) != 0;
 }
 
-StandardStream::StandardStream(Which which)
-    : handle_(reinterpret_cast<std::intptr_t>(GetStdHandle(
-          which == output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE))) {}
+constexpr std::size_t kLargestConsoleWrite = 32767; // see windows_write.h
+
+std::size_t largest_write(std::intptr_t handle) {
+  DWORD mode;
+  return GetConsoleMode(handle_of(handle), &mode) ? kLargestConsoleWrite
+                                                  : kLargestTransfer;
+}
 
 // A piece that finds no room is halved as well, and one that goes through
 // whole doubles again: a pipe may take a write only whole (Wine's do), and a
 // piece larger than its buffer would never fit.
-int StandardStream::write_all(std::string_view bytes) {
+int write_in_pieces(std::intptr_t handle, std::string_view bytes,
+                    std::size_t largest) {
   const char *p = bytes.data();
   std::size_t left = bytes.size();
-  std::size_t piece = kLargestTransfer;
+  std::size_t piece = largest;
   DWORD pause = 0;
   while (left > 0) {
     DWORD wanted = static_cast<DWORD>(std::min(left, piece));
     DWORD written = 0;
-    if (!WriteFile(handle_of(handle_), p, wanted, &written, nullptr))
+    if (!WriteFile(handle_of(handle), p, wanted, &written, nullptr))
       return static_cast<int>(GetLastError());
     if (written == 0) {
       piece = std::max<std::size_t>(wanted / 2, 1);
@@ -145,12 +151,22 @@ int StandardStream::write_all(std::string_view bytes) {
       continue;
     }
     if (written == wanted)
-      piece = std::min<std::size_t>(2 * piece, kLargestTransfer);
+      piece = std::min<std::size_t>(2 * piece, largest);
     pause = 0;
     p += written;
     left -= written;
   }
   return 0;
+}
+
+// Whether the stream is a console is settled once: a handle keeps its kind.
+StandardStream::StandardStream(Which which)
+    : handle_(reinterpret_cast<std::intptr_t>(GetStdHandle(
+          which == output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE))),
+      largest_write_(largest_write(handle_)) {}
+
+int StandardStream::write_all(std::string_view bytes) {
+  return write_in_pieces(handle_, bytes, largest_write_);
 }
 
 // The system's text in the user's language. It ends in CR LF, which goes;

@@ -24,14 +24,6 @@ Outcome run_file(const std::string &path, std::vector<std::string> env) {
   return run(invocation);
 }
 
-void expect_outcome(const Outcome &outcome, const std::string &out,
-                    const std::string &err, int status) {
-  EXPECT_EQ(outcome.out, out);
-  EXPECT_EQ(outcome.err, err);
-  EXPECT_EQ(outcome.status, status);
-  EXPECT_EQ(outcome.signal, 0);
-}
-
 TEST(CliTest, WithoutArgumentPrintsUsage) {
   expect_outcome(run({}), "Usage: pctswap [InputFileName]", "", 3);
 }

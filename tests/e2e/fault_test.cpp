@@ -61,15 +61,6 @@ std::string read_file(const std::string &path) {
   return content;
 }
 
-void expect_outcome(const Outcome &outcome, const std::string &out,
-                    const std::string &err, int status) {
-  EXPECT_EQ(outcome.out.size(), out.size());
-  EXPECT_TRUE(outcome.out == out);
-  EXPECT_EQ(outcome.err, err);
-  EXPECT_EQ(outcome.status, status);
-  EXPECT_EQ(outcome.signal, 0);
-}
-
 TEST(FaultTest, ReadFailsPartWay) {
   TempDir dir;
   std::string input = repeated_unit(400 * 1024);

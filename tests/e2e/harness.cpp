@@ -312,6 +312,27 @@ Outcome run(const Invocation &invocation) {
   return outcome;
 }
 
+void expect_outcome(const Outcome &outcome, const std::string &out,
+                    const std::string &err, int status) {
+  EXPECT_EQ(outcome.out.size(), out.size());
+  EXPECT_TRUE(outcome.out == out)
+      << "standard output: " << excerpt(outcome.out)
+      << "\nexpected: " << excerpt(out);
+  EXPECT_EQ(outcome.err, err);
+  EXPECT_EQ(outcome.status, status);
+  EXPECT_EQ(outcome.signal, 0);
+}
+
+Text lines_with_references(std::size_t at_least) {
+  Text text;
+  for (int line = 0; text.input.size() < at_least; ++line) {
+    std::string number = std::to_string(line);
+    text.input += "line " + number + ": %A%, 50% off\r\n";
+    text.output += "line " + number + ": 1, 50% off\r\n";
+  }
+  return text;
+}
+
 TempDir::TempDir() {
   const char *tmp = std::getenv("TMPDIR");
   std::string pattern =

@@ -50,6 +50,18 @@ bool launched();
 // runs here under Wine.
 bool windows_program();
 
+// Expects each part of the outcome as given. A long output that differs is
+// not printed whole.
+void expect_outcome(const Outcome &outcome, const std::string &out,
+                    const std::string &err, int status);
+
+// Many lines with references, and the program's output for them with A=1.
+struct Text {
+  std::string input;
+  std::string output;
+};
+Text lines_with_references(std::size_t at_least);
+
 // A folder of its own for a test's files, removed with everything in it.
 class TempDir {
 public:

@@ -1,0 +1,31 @@
+# The protections that Debian's own packages get from dpkg-buildflags, for
+# pctswap on Linux and the other Unix systems: a stack protector, the checked
+# forms of the C library's calls (_FORTIFY_SOURCE), relocations made
+# read-only and bound at start-up (RELRO with BIND_NOW), and a
+# position-independent program, so that its addresses differ from run to run.
+# hardening-check reports them on the packaged program (.ci/dist.sh).
+if(WIN32 OR APPLE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
+   OR PCTSWAP_SANITIZE OR PCTSWAP_BUILD_FUZZERS)
+  return()
+endif()
+
+# A compiler that sets _FORTIFY_SOURCE itself, as some distributions' do,
+# keeps its own level.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS -O2)
+check_cxx_source_compiles("#ifdef _FORTIFY_SOURCE
+#error
+#endif
+int main() { return 0; }" PCTSWAP_FORTIFY_LEFT_TO_US)
+unset(CMAKE_REQUIRED_FLAGS)
+
+include(CheckPIESupported)
+check_pie_supported()
+foreach(target pctswap_core pctswap_platform pctswap)
+  target_compile_options(${target} PRIVATE -fstack-protector-strong)
+  if(PCTSWAP_FORTIFY_LEFT_TO_US)
+    target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
+  endif()
+  set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)
+endforeach()
+target_link_options(pctswap PRIVATE -Wl,-z,relro -Wl,-z,now)
