@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -374,6 +375,54 @@ TEST(ExpanderTest, MeasuredRunsEndAtTheirStopWhereverItFalls) {
 // Once output is gathered, runs are copied with their CRs put in.
 TEST(ExpanderTest, CopiedRunsEndAtTheirStopWhereverItFalls) {
   check_runs_end_at_their_stop("x\n", {"a", "ab\n"}, 130);
+}
+
+// Whichever write fails, and though every later one would succeed, nothing
+// after it reaches the output and the error is kept to the end. The cases
+// write in every way there is: the program's own text (a long value), input
+// passed through (copied, or written as it lies), remembered answers, and
+// only the last flush.
+TEST(ExpanderTest, NothingIsWrittenAfterAWriteThatFailsOnce) {
+  struct WriteCase {
+    std::string what;
+    std::vector<std::string_view> entries;
+    std::string input;
+  };
+  const std::string long_value = "V=" + repeat("value\n", 50);
+  const std::string crlf_lines = repeat("line\r\n", 6000); // over 32 KiB
+  const WriteCase cases[] = {
+      {"long values", {long_value}, repeat("%V%", 40)},
+      {"copied lines", {}, repeat("a line\n", 2000)},
+      {"lines as they lie",
+       {"A=1"},
+       crlf_lines + "%A%\n" + crlf_lines + "%A%" + crlf_lines},
+      {"remembered answers", {"A=a\nb"}, repeat("%A%", 3000)},
+      {"the last flush", {"A=1"}, "%A% and a line\n"},
+  };
+  constexpr std::size_t kBlock = 64 * 1024, kBuffer = 1024;
+  for (const WriteCase &c : cases) {
+    Environment environment(c.entries, platform::fold_case);
+    std::vector<std::string_view> blocks;
+    for (std::size_t at = 0; at < c.input.size(); at += kBlock)
+      blocks.push_back(std::string_view(c.input).substr(at, kBlock));
+    RecordingOutput good;
+    ASSERT_EQ(run_core(environment, good, blocks, false, kBuffer), 0);
+    ASSERT_FALSE(good.writes.empty());
+    // The first write whose failure is mishandled, if any.
+    for (std::size_t fail_at = 0; fail_at < good.writes.size(); ++fail_at) {
+      RecordingOutput raw(EIO, fail_at, RecordingOutput::kOnce);
+      int error = run_core(environment, raw, blocks, false, kBuffer);
+      std::vector<std::string> before(good.writes.begin(),
+                                      good.writes.begin() + fail_at);
+      if (error != EIO || raw.writes != before) {
+        ADD_FAILURE() << c.what << ": write " << fail_at << " of "
+                      << good.writes.size() << " fails; the error found is "
+                      << error << ", " << raw.writes.size()
+                      << " writes were kept";
+        break;
+      }
+    }
+  }
 }
 
 // Far more names than the memory of answers holds, of every length to past
