@@ -30,7 +30,8 @@ if ! "${qemu[@]}" "build-$cpu/tests/locale_probe" C.UTF-8; then
     "the host's locale files under qemu"
 fi
 build/tests/e2e_tests --gtest_filter="-$skipped"
-# The input faults reach a native twin of pctswap through a preloaded library,
-# which a program under qemu cannot load: those cases run only natively.
+# The faults of the input file and of standard output reach a native twin of
+# pctswap through a preloaded library, which a program under qemu cannot load:
+# those cases run only natively.
 build/tests/e2e_fault_tests \
-  --gtest_filter=-FaultTest.ReadFailsPartWay:FaultTest.CloseFailureFollowsTheText
+  --gtest_filter=-FaultTest.ReadFailsPartWay:FaultTest.CloseFailureFollowsTheText:FaultTest.WriteThatFailsOnceEndsTheOutput

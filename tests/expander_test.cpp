@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
 
 namespace pctswap {
 namespace {
@@ -17,21 +23,62 @@ const std::vector<std::string_view> kEntries = {
     "HOME=C:\\x", "A=1",          "B=2",   "EMPTY=",         "PCT=%B%",
     "NL=x\ny",    "SPACED=a b c", "CR=\r", "A\nB=lf in name"};
 
-// The whole core as the program runs it: blocks in, bytes written out.
+// The whole core as the program runs it: blocks in, bytes written to raw.
+// Returns what the last flush returns.
+int run_core(Environment &environment, RawOutput &raw,
+             const std::vector<std::string_view> &blocks, bool device,
+             std::size_t buffer_size) {
+  TextOutput out(raw, buffer_size);
+  Expander expander(environment, out, device);
+  for (std::string_view block : blocks)
+    if (!expander.feed(block))
+      break;
+  expander.finish();
+  return out.flush();
+}
+
 std::string expand(const std::vector<std::string_view> &entries,
                    const std::vector<std::string> &blocks, bool device = false,
                    std::size_t buffer_size = 128 * 1024) {
   Environment environment(entries, platform::fold_case);
   RecordingOutput raw;
-  TextOutput out(raw, buffer_size);
-  Expander expander(environment, out, device);
-  for (const std::string &block : blocks)
-    if (!expander.feed(block))
-      break;
-  expander.finish();
-  out.flush();
+  run_core(environment, raw, {blocks.begin(), blocks.end()}, device,
+           buffer_size);
   return raw.text();
 }
+
+std::string repeat(std::string_view text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i)
+    all += text;
+  return all;
+}
+
+// Text at a chosen offset from a 64-byte boundary, at the very end of its
+// memory, after CRs that a scan looking before the text would take for its
+// own.
+class Placed {
+public:
+  Placed(std::string_view text, std::size_t offset)
+      : memory_(static_cast<char *>(
+            ::operator new(offset + text.size(), kAlignment))),
+        text_(memory_.get() + offset, text.size()) {
+    std::memset(memory_.get(), '\r', offset);
+    if (!text.empty())
+      std::memcpy(memory_.get() + offset, text.data(), text.size());
+  }
+  std::string_view text() const { return text_; }
+
+private:
+  static constexpr std::align_val_t kAlignment{64};
+  struct Free {
+    void operator()(char *memory) const {
+      ::operator delete(memory, kAlignment);
+    }
+  };
+  std::unique_ptr<char, Free> memory_;
+  std::string_view text_;
+};
 
 struct Case {
   std::string input;
@@ -279,6 +326,185 @@ TEST(ExpanderTest, MatchesTheModelOnRandomInput) {
     ASSERT_EQ(expand(entries, blocks, device, buffer_size),
               pctswap_model::expected_output(environment, blocks, device))
         << "round " << round << ", input: " << text;
+  }
+}
+
+// Runs of every length up to longest, of each filler cut to that length,
+// after head, each ended by a bare LF, a Ctrl-Z or a percent sign and
+// followed by enough text for the widest step to reach past the stop. Each
+// is placed at every offset from a 64-byte boundary, so that its stop falls
+// in every position of a step and of an aligned block, and read as a file
+// and from a device, with a second block after it.
+void check_runs_end_at_their_stop(const std::string &head,
+                                  const std::vector<std::string> &fillers,
+                                  std::size_t longest) {
+  const std::vector<std::string> environment = {"A=1"};
+  Environment index({environment.begin(), environment.end()},
+                    platform::fold_case);
+  const std::string tail = "A% " + std::string(100, 'b') + "\n";
+  const std::string next = "next %A%\n";
+  for (const std::string &filler : fillers) {
+    for (char stop : {'\n', kCtrlZ, '%'}) {
+      for (std::size_t length = 0; length <= longest; ++length) {
+        std::string text =
+            head + repeat(filler, length / filler.size() + 1).substr(0, length);
+        text += stop + tail;
+        for (bool device : {false, true}) {
+          std::string expected =
+              pctswap_model::expected_output(environment, {text, next}, device);
+          for (std::size_t offset = 0; offset < 64; ++offset) {
+            Placed placed(text, offset);
+            RecordingOutput raw;
+            run_core(index, raw, {placed.text(), next}, device, 4096);
+            ASSERT_EQ(raw.text(), expected)
+                << "run of " << length << " x \"" << filler << "\", stop "
+                << int(stop) << ", offset " << offset << ", device " << device;
+          }
+        }
+      }
+    }
+  }
+}
+
+// With nothing gathered yet, a run is measured before anything is copied, as
+// it may go out as it lies.
+TEST(ExpanderTest, MeasuredRunsEndAtTheirStopWhereverItFalls) {
+  check_runs_end_at_their_stop("", {"a", "a\r\n"}, 200);
+}
+
+// Once output is gathered, runs are copied with their CRs put in.
+TEST(ExpanderTest, CopiedRunsEndAtTheirStopWhereverItFalls) {
+  check_runs_end_at_their_stop("x\n", {"a", "ab\n"}, 130);
+}
+
+// Whichever write fails, and though every later one would succeed, nothing
+// after it reaches the output and the error is kept to the end. The cases
+// write in every way there is: the program's own text (a long value), input
+// passed through (copied, or written as it lies), remembered answers, and
+// only the last flush.
+TEST(ExpanderTest, NothingIsWrittenAfterAWriteThatFailsOnce) {
+  struct WriteCase {
+    std::string what;
+    std::vector<std::string_view> entries;
+    std::string input;
+  };
+  const std::string long_value = "V=" + repeat("value\n", 50);
+  const std::string crlf_lines = repeat("line\r\n", 6000); // over 32 KiB
+  const WriteCase cases[] = {
+      {"long values", {long_value}, repeat("%V%", 40)},
+      {"copied lines", {}, repeat("a line\n", 2000)},
+      {"lines as they lie",
+       {"A=1"},
+       crlf_lines + "%A%\n" + crlf_lines + "%A%" + crlf_lines},
+      {"remembered answers", {"A=a\nb"}, repeat("%A%", 3000)},
+      {"the last flush", {"A=1"}, "%A% and a line\n"},
+  };
+  constexpr std::size_t kBlock = 64 * 1024, kBuffer = 1024;
+  for (const WriteCase &c : cases) {
+    Environment environment(c.entries, platform::fold_case);
+    std::vector<std::string_view> blocks;
+    for (std::size_t at = 0; at < c.input.size(); at += kBlock)
+      blocks.push_back(std::string_view(c.input).substr(at, kBlock));
+    RecordingOutput good;
+    ASSERT_EQ(run_core(environment, good, blocks, false, kBuffer), 0);
+    ASSERT_FALSE(good.writes.empty());
+    // The first write whose failure is mishandled, if any.
+    for (std::size_t fail_at = 0; fail_at < good.writes.size(); ++fail_at) {
+      RecordingOutput raw(EIO, fail_at, RecordingOutput::kOnce);
+      int error = run_core(environment, raw, blocks, false, kBuffer);
+      std::vector<std::string> before(good.writes.begin(),
+                                      good.writes.begin() + fail_at);
+      if (error != EIO || raw.writes != before) {
+        ADD_FAILURE() << c.what << ": write " << fail_at << " of "
+                      << good.writes.size() << " fails; the error found is "
+                      << error << ", " << raw.writes.size()
+                      << " writes were kept";
+        break;
+      }
+    }
+  }
+}
+
+// Far more names than the memory of answers holds, of every length to past
+// the longest it keeps, defined with long values, short ones, empty ones or
+// not at all, met in a random order: every place is taken in turn by names
+// of every kind, and each answer must be its own name's.
+TEST(ExpanderTest, AnswersStayTheirOwnAsNamesTakeEachOthersPlaces) {
+  constexpr int kNames = 2000;
+  std::vector<std::string> names, texts;
+  std::map<std::string, std::string> values;
+  for (int i = 0; i < kNames; ++i) {
+    std::string name = "v" + std::to_string(i);
+    name += std::string(std::max<int>(0, i % 40 - int(name.size())), '_');
+    names.push_back(name);
+    std::string value;
+    switch (i % 4) {
+    case 0: // too long to keep translated
+      value = std::string(60 + i % 50, 'L') + "\n" + name;
+      break;
+    case 1:
+      value = "s" + std::to_string(i);
+      break;
+    case 2:
+      value = "";
+      break;
+    case 3:
+      continue;
+    }
+    values[name] = value;
+    texts.push_back("V" + name.substr(1) + "=" + value);
+  }
+  std::vector<std::string_view> entries(texts.begin(), texts.end());
+  std::string input, expected;
+  std::uint32_t state = 14;
+  for (int n = 0; n < 20000; ++n) {
+    state = state * 1103515245u + 12345u;
+    // Half of them among a few names, which stay remembered a while.
+    std::uint32_t pick = (state >> 8) % ((state >> 30) != 0 ? kNames : 40);
+    const std::string &name = names[pick];
+    input += "%" + name + "%,";
+    auto value = values.find(name);
+    expected += value != values.end() ? value->second : "%" + name + "%";
+    expected += ",";
+  }
+  std::vector<std::string> blocks;
+  for (std::size_t at = 0; at < input.size(); at += 4093)
+    blocks.push_back(input.substr(at, 4093));
+  std::string output = expand(entries, blocks);
+  expected = pctswap_model::write_text(expected);
+  std::size_t at =
+      static_cast<std::size_t>(std::mismatch(output.begin(), output.end(),
+                                             expected.begin(), expected.end())
+                                   .first -
+                               output.begin());
+  EXPECT_TRUE(output == expected)
+      << "from byte " << at << ", written: " << output.substr(at, 80)
+      << "\nexpected: " << expected.substr(at, 80);
+}
+
+// Pairs of names of every length to past the longest the memory keeps, equal
+// but for one byte at each position, or for the last byte's absence; only the
+// first is defined, and each is met twice, the first first or second: neither
+// may take the other's answer.
+TEST(ExpanderTest, NamesThatDifferInOneByteKeepTheirOwnAnswers) {
+  for (std::size_t length = 1; length <= 40; ++length) {
+    std::string defined(length, 'n');
+    std::vector<std::string> others;
+    for (std::size_t at = 0; at < length; ++at) {
+      others.push_back(defined);
+      others.back()[at] = 'm';
+    }
+    if (length > 1)
+      others.push_back(defined.substr(1));
+    std::string entry = defined + "=" + std::to_string(length);
+    for (const std::string &other : others) {
+      const std::string a = "%" + defined + "%", b = "%" + other + "%";
+      const std::string value = std::to_string(length);
+      EXPECT_EQ(expand({entry}, {a + b + a + b}), value + b + value + b)
+          << "names " << defined << " and " << other;
+      EXPECT_EQ(expand({entry}, {b + a + b + a}), b + value + b + value)
+          << "names " << other << " and " << defined;
+    }
   }
 }
 

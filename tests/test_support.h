@@ -15,13 +15,19 @@
 
 namespace pctswap::testing {
 
-// Keeps each write; fails with error from the write numbered fail_at on.
+// Keeps each write. The write numbered fail_at (from 0) fails with error and
+// is not kept; so does every later one, or, with kOnce, none: a fault that
+// passes, such as a full disk that someone clears.
 class RecordingOutput : public RawOutput {
 public:
-  explicit RecordingOutput(int error = 0, std::size_t fail_at = 0)
-      : error_(error), fail_at_(fail_at) {}
+  enum Failure { kFromThenOn, kOnce };
+  explicit RecordingOutput(int error = 0, std::size_t fail_at = 0,
+                           Failure failure = kFromThenOn)
+      : error_(error), fail_at_(fail_at), failure_(failure) {}
   int write_all(std::string_view bytes) override {
-    if (error_ != 0 && writes.size() >= fail_at_)
+    std::size_t number = attempts_++;
+    if (error_ != 0 &&
+        (number == fail_at_ || (number > fail_at_ && failure_ == kFromThenOn)))
       return error_;
     writes.emplace_back(bytes);
     return 0;
@@ -37,6 +43,8 @@ public:
 private:
   int error_;
   std::size_t fail_at_;
+  Failure failure_;
+  std::size_t attempts_ = 0;
 };
 
 // A name looked up among entries with the platform's rules of letter case,

@@ -61,6 +61,28 @@ std::string read_file(const std::string &path) {
   return content;
 }
 
+std::string repeat(const std::string &text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i)
+    all += text;
+  return all;
+}
+
+// The twin of the program that takes the fault library, given faults as
+// settings of its environment. ASAN_OPTIONS lets a sanitized build run with
+// the library preloaded ahead of its runtime.
+Invocation with_faults(const std::string &path,
+                       const std::vector<std::string> &env,
+                       const std::vector<std::string> &faults) {
+  Invocation invocation;
+  invocation.program = PCTSWAP_PRELOADABLE;
+  invocation.args = {path};
+  invocation.env = with(env, {"LD_PRELOAD=" PCTSWAP_FAULT_SHIM,
+                              "ASAN_OPTIONS=verify_asan_link_order=0"});
+  invocation.env = with(invocation.env, faults);
+  return invocation;
+}
+
 TEST(FaultTest, ReadFailsPartWay) {
   TempDir dir;
   std::string input = repeated_unit(400 * 1024);
@@ -71,15 +93,10 @@ TEST(FaultTest, ReadFailsPartWay) {
       1, 8, kUnit.size() - 1, 128 * 1024, 128 * 1024 + 5, 300001};
   for (std::size_t cut : cuts) {
     SCOPED_TRACE(cut);
-    // ASAN_OPTIONS lets a sanitized build run with the library preloaded
-    // ahead of its runtime.
-    Invocation invocation;
-    invocation.program = PCTSWAP_PRELOADABLE;
-    invocation.args = {path};
-    invocation.env = with(kEnv, {"LD_PRELOAD=" PCTSWAP_INPUT_FAULT_SHIM,
-                                 "PCTSWAP_FAULT_FILE=" + path,
-                                 "PCTSWAP_FAULT_AFTER=" + std::to_string(cut),
-                                 "ASAN_OPTIONS=verify_asan_link_order=0"});
+    Invocation invocation =
+        with_faults(path, kEnv,
+                    {"PCTSWAP_FAULT_FILE=" + path,
+                     "PCTSWAP_FAULT_AFTER=" + std::to_string(cut)});
     expect_outcome(run(invocation),
                    expected_output(invocation.env, input.substr(0, cut)),
                    "Error reading input file: Input/output error\r\n", 2);
@@ -90,13 +107,8 @@ TEST(FaultTest, CloseFailureFollowsTheText) {
   TempDir dir;
   std::string input = repeated_unit(1000);
   std::string path = dir.write("in.txt", input);
-  Invocation invocation;
-  invocation.program = PCTSWAP_PRELOADABLE;
-  invocation.args = {path};
-  invocation.env =
-      with(kEnv, {"LD_PRELOAD=" PCTSWAP_INPUT_FAULT_SHIM,
-                  "PCTSWAP_FAULT_FILE=" + path, "PCTSWAP_FAULT_CLOSE=1",
-                  "ASAN_OPTIONS=verify_asan_link_order=0"});
+  Invocation invocation = with_faults(
+      path, kEnv, {"PCTSWAP_FAULT_FILE=" + path, "PCTSWAP_FAULT_CLOSE=1"});
   expect_outcome(run(invocation),
                  expected_output(invocation.env, input) +
                      "Unable to close the input file " + path,
@@ -128,6 +140,45 @@ TEST(FaultTest, WriteFailsPartWay) {
     std::string written = read_file(out_path);
     EXPECT_EQ(written.size(), limit);
     EXPECT_TRUE(written == expected.substr(0, limit));
+  }
+}
+
+// Standard output takes the first bytes, then fails once with EIO, and would
+// take all the rest: nothing more may reach it, whichever way the program was
+// writing when it failed, and the run ends with status 2 and the message.
+TEST(FaultTest, WriteThatFailsOnceEndsTheOutput) {
+  struct WriteCase {
+    std::string what;
+    std::vector<std::string> env;
+    std::string input;
+    std::vector<std::size_t> cuts;
+  };
+  const std::vector<std::size_t> cuts = {0, 1000, 200001};
+  const WriteCase cases[] = {
+      {"the program's own text",
+       {"V=" + repeat("a long value\n", 400)},
+       repeat("%V%\r\n", 200),
+       cuts},
+      {"lines copied", {}, repeat("a line\n", 60000), cuts},
+      {"lines as they lie",
+       {"A=1"},
+       repeat(repeat("a line\r\n", 5000) + "%A%\r\n", 10),
+       cuts},
+      {"remembered answers", {"A=x\ny"}, repeat("%A%", 150000), cuts},
+      {"only the last flush", {"A=1"}, "%A% and a line\n", {0, 5}},
+  };
+  TempDir dir;
+  for (const WriteCase &c : cases) {
+    std::string path = dir.write("in.txt", c.input);
+    for (std::size_t cut : c.cuts) {
+      SCOPED_TRACE(c.what + ", cut at " + std::to_string(cut));
+      Invocation invocation = with_faults(
+          path, c.env, {"PCTSWAP_FAULT_WRITE_AFTER=" + std::to_string(cut)});
+      std::string expected = expected_output(invocation.env, c.input);
+      ASSERT_GT(expected.size(), cut);
+      expect_outcome(run(invocation), expected.substr(0, cut),
+                     "Error writing output: Input/output error\r\n", 2);
+    }
   }
 }
 

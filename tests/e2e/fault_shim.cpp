@@ -1,13 +1,20 @@
 // A library preloaded into the program under test (LD_PRELOAD) that makes
-// its input file fail as a failing disk or a network share would. read(2) on
-// the file named by PCTSWAP_FAULT_FILE delivers the first PCTSWAP_FAULT_AFTER
-// bytes, if that is set, in as many reads as the program asks for, and then
-// fails with EIO. With PCTSWAP_FAULT_CLOSE set, close(2) of the file closes it
-// and then reports EIO, as close may for a write-back cache that could not
-// be flushed. Every other call goes to the system untouched.
+// its input file or its standard output fail as a failing disk or a network
+// share would.
 //
-// The file is known by its device and inode rather than its name, so that
-// the path the program was given does not matter.
+// read(2) on the file named by PCTSWAP_FAULT_FILE delivers the first
+// PCTSWAP_FAULT_AFTER bytes, if that is set, in as many reads as the program
+// asks for, and then fails with EIO. With PCTSWAP_FAULT_CLOSE set, close(2) of
+// the file closes it and then reports EIO, as close may for a write-back cache
+// that could not be flushed. The file is known by its device and inode rather
+// than its name, so that the path the program was given does not matter.
+//
+// write(2) on standard output, with PCTSWAP_FAULT_WRITE_AFTER set, takes the
+// first PCTSWAP_FAULT_WRITE_AFTER bytes, cutting short the write that goes
+// past them; the next write fails with EIO, once, and every later one goes
+// through, so that whatever the program writes after the failure shows.
+//
+// Every other call goes to the system untouched.
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -58,6 +65,24 @@ ssize_t system_read(int fd, void *buffer, size_t size) {
   return ::syscall(SYS_read, fd, buffer, size);
 }
 
+struct OutputFault {
+  bool armed = false;
+  unsigned long long after = 0; // bytes taken before the failure
+  unsigned long long taken = 0;
+};
+
+OutputFault &output_fault() {
+  static OutputFault configured = [] {
+    OutputFault f;
+    if (const char *after = std::getenv("PCTSWAP_FAULT_WRITE_AFTER")) {
+      f.armed = true;
+      f.after = std::strtoull(after, nullptr, 10);
+    }
+    return f;
+  }();
+  return configured;
+}
+
 } // namespace
 
 extern "C" ssize_t read(int fd, void *buffer, size_t size) {
@@ -84,4 +109,21 @@ extern "C" int close(int fd) {
     return -1;
   }
   return result;
+}
+
+extern "C" ssize_t write(int fd, const void *buffer, size_t size) {
+  OutputFault &f = output_fault();
+  if (!f.armed || fd != STDOUT_FILENO)
+    return ::syscall(SYS_write, fd, buffer, size);
+  if (f.taken == f.after) {
+    f.armed = false;
+    errno = EIO;
+    return -1;
+  }
+  if (size > f.after - f.taken)
+    size = static_cast<size_t>(f.after - f.taken);
+  ssize_t count = ::syscall(SYS_write, fd, buffer, size);
+  if (count > 0)
+    f.taken += static_cast<unsigned long long>(count);
+  return count;
 }
