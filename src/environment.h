@@ -39,8 +39,14 @@ public:
   // No name longer than this many bytes has a value.
   std::size_t longest_name() const { return longest_name_; }
 
+  // The most slots of the index that one lookup reads: the longest run of
+  // occupied slots and the empty one after it. It shows how well the index
+  // spreads the names, whatever their shape.
+  std::size_t longest_probe();
+
 private:
   static constexpr std::uint32_t kNoEntry = UINT32_MAX;
+  static constexpr std::size_t kInvalid = SIZE_MAX;
 
   // The entries whose first names, the text before their first "=", are
   // equal without regard to letter case.
@@ -50,8 +56,9 @@ private:
   };
 
   void build_index();
+  bool user_fold_is_ascii();
   Slot &slot_for(std::string_view key, std::uint64_t hash);
-  bool fold(std::string_view text, std::string &key);
+  std::size_t fold(std::string_view text, std::string &buffer, std::size_t at);
   bool same_text(std::string_view text, std::string_view key);
 
   std::vector<std::string_view> entries_;
@@ -63,10 +70,13 @@ private:
   // The next entry with the same first name, case ignored, in the
   // environment's order.
   std::vector<std::uint32_t> next_alike_;
-  // The key of each ASCII character, or 0 where it has no one-byte key.
-  std::array<char, 128> ascii_keys_{};
-  std::string key_;       // scratch: the key being looked up or inserted
-  std::string other_key_; // scratch: the key being compared with it
+  // Whether ASCII text is folded here rather than by fold_.
+  bool ascii_folds_here_ = false;
+  // Buffers of keys, each as long as its longest key and a word more: the
+  // key being looked up or inserted, and the key being compared with it.
+  std::string key_;
+  std::string other_key_;
+  std::string user_key_; // scratch: what fold_ gives
 };
 
 } // namespace pctswap

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
+#include <cstdlib>
 #include <optional>
 
 namespace pctswap {
@@ -15,18 +17,48 @@ using testing::Lookup;
 
 class EnvironmentTest : public ::testing::Test {
 protected:
-  // A skip here ends only this function: callers return when IsSkipped().
-  void use_locale(const char *name) {
+  // Takes the locale from the system, else from those the build made.
+  // Returns false, with the test skipped or failed, where there is neither.
+  bool use_locale(const char *name) {
+    if (load_locale(name))
+      return true;
+    missing_locale(name);
+    return false;
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+
+private:
 #ifdef _WIN32
+  static bool load_locale(const char *) { return false; }
+  void missing_locale(const char *name) {
     GTEST_SKIP() << "locale " << name
                  << ": Windows takes letter case from the ANSI code page, "
                     "not from the C library's locale";
-#else
-    if (std::setlocale(LC_CTYPE, name) == nullptr)
-      GTEST_SKIP() << "locale " << name << " is not installed";
-#endif
   }
-  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+#else
+  // LOCPATH is read when a locale is loaded, and only then.
+  static bool load_locale(const char *name) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr)
+      return true;
+    const char *old = std::getenv("LOCPATH");
+    std::string kept = old != nullptr ? old : "";
+    setenv("LOCPATH", PCTSWAP_TEST_LOCALE_DIR, 1);
+    bool loaded = std::setlocale(LC_CTYPE, name) != nullptr;
+    if (old != nullptr)
+      setenv("LOCPATH", kept.c_str(), 1);
+    else
+      unsetenv("LOCPATH");
+    return loaded;
+  }
+  // CI sets PCTSWAP_REQUIRE_LOCALES wherever the locales can be had.
+  void missing_locale(const char *name) {
+    if (std::getenv("PCTSWAP_REQUIRE_LOCALES") != nullptr)
+      FAIL() << "locale " << name << " is neither installed nor in "
+             << PCTSWAP_TEST_LOCALE_DIR;
+    GTEST_SKIP() << "locale " << name << " is not installed, nor made by "
+                 << "the build";
+  }
+#endif
 };
 
 TEST_F(EnvironmentTest, LookupRules) {
@@ -56,8 +88,7 @@ TEST_F(EnvironmentTest, LookupRules) {
 }
 
 TEST_F(EnvironmentTest, CLocaleFoldsOnlyAsciiLetters) {
-  use_locale("C");
-  if (IsSkipped())
+  if (!use_locale("C"))
     return;
   check({{"CAF\xC9=1"}, "caf\xE9", std::nullopt});
   check({{"CAF\xC9=1"}, "caf\xC9", "1"});
@@ -65,8 +96,7 @@ TEST_F(EnvironmentTest, CLocaleFoldsOnlyAsciiLetters) {
 }
 
 TEST_F(EnvironmentTest, Utf8LocaleFoldsEveryLetter) {
-  use_locale("C.UTF-8");
-  if (IsSkipped())
+  if (!use_locale("C.UTF-8"))
     return;
   check({{"CAF\xC3\x89=1"}, "caf\xC3\xA9", "1"}); // CAFÉ, café
   check({{"\xCE\xA3\xCE\xA9=greek"}, "\xCF\x83\xCF\x89", "greek"}); // ΣΩ, σω
@@ -93,6 +123,102 @@ TEST_F(EnvironmentTest, Utf8LocaleFoldsEveryLetter) {
   check({{"A=\xFF=x"}, "a", "\xFF=x"});
   check({{"A=\xFF=x"}, "a=\xFF", std::nullopt});
 }
+
+// A text that begins in ASCII and goes on beyond it is folded whole, however
+// far into it the first byte from 0x80 up comes.
+TEST_F(EnvironmentTest, Utf8FoldLeavesAsciiMidway) {
+  if (!use_locale("C.UTF-8"))
+    return;
+  const std::string kelvin = "\xE2\x84\xAA", angstrom = "\xE2\x84\xAB";
+  const std::string a_ring = "\xC3\xA5"; // å, the lower case of both Å
+  for (std::string start : {"", "LONG_NAME_"}) {
+    std::string lower = start;
+    for (char &c : lower)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Seven bytes each after start: KELVIN SIGN "åå" and "k" with two
+    // ANGSTROM SIGNs.
+    check({{start + kelvin + a_ring + a_ring + "=v"},
+           lower + "k" + angstrom + angstrom,
+           "v"});
+    check({{lower + "k" + angstrom + angstrom + "=v"},
+           start + kelvin + a_ring + a_ring,
+           "v"});
+  }
+}
+
+// A continuation byte without its lead byte is not valid text: as a name it
+// matches nothing, not even an entry of the very same bytes.
+TEST_F(EnvironmentTest, Utf8LoneContinuationBytesMatchNothing) {
+  if (!use_locale("C.UTF-8"))
+    return;
+  for (std::string name : {"\x80", "\x80\x80", "A\x80", "ABCDEFGH\x80"}) {
+    check({{name + "=same bytes"}, name, std::nullopt});
+    check({{name + "=same bytes", "A=1"}, "a", "1"});
+  }
+}
+
+// Locales whose character sets are not UTF-8, each with lookups that it
+// must get right: the locale, and entries, a name, the value it finds.
+struct LocaleLookups {
+  const char *locale;
+  std::vector<Lookup> lookups;
+};
+
+void PrintTo(const LocaleLookups &lookups, std::ostream *out) {
+  *out << lookups.locale;
+}
+
+class LocaleTest : public EnvironmentTest,
+                   public ::testing::WithParamInterface<LocaleLookups> {};
+
+TEST_P(LocaleTest, FoldsByItsCharacterSet) {
+  if (!use_locale(GetParam().locale))
+    return;
+  for (const Lookup &lookup : GetParam().lookups)
+    check(lookup);
+}
+
+// Bytes in octal, as printf writes them.
+const std::vector<std::string_view> kVietnamese = {"\242=A", "\242\242=AA",
+                                                   "\001=U"};
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LocaleTest,
+    ::testing::Values(
+        // Decoding holds a letter back to see whether a combining mark
+        // follows, and 0x01 to 0x17 are capital letters.
+        LocaleLookups{"vi_VN.TCVN5712-1",
+                      {{kVietnamese, "\251", "A"},              // â finds Â
+                       {kVietnamese, "\242\247", std::nullopt}, // ÂĐ, not ÂÂ
+                       {kVietnamese, "\242\242", "AA"},
+                       {kVietnamese, "\363", "U"}, // ú finds Ú
+                       {kVietnamese, "\001", "U"},
+                       {{"PATH=1"}, "path", "1"}}},
+        // The pair 0x88 0x62 is two characters, Ê and a combining macron;
+        // 0x88 0x66 is Ê alone.
+        LocaleLookups{"zh_HK.BIG5-HKSCS",
+                      {{{"\210\142=macron"}, "\210\243", "macron"},
+                       {{"\210\142=macron"}, "\210\247", std::nullopt},
+                       {{"\210\142=macron"}, "\210\146", std::nullopt},
+                       {{"PATH=1"}, "path", "1"}}},
+        LocaleLookups{"de_DE.ISO-8859-1",
+                      {{{"\304RGER=1"}, "\344rger", "1"}}}, // ÄRGER, ärger
+        LocaleLookups{"ru_RU.KOI8-R", {{{"\341=1"}, "\301", "1"}}}, // А, а
+        // Fullwidth Ａ and ａ; Greek Α and α.
+        LocaleLookups{"ja_JP.EUC-JP",
+                      {{{"\243\301=1"}, "\243\341", "1"},
+                       {{"\246\241=alpha"}, "\246\301", "alpha"}}},
+        // A second byte may be below 0x80 without being an ASCII letter:
+        // Α is 0xA3 "D", and 0xA3 "d" is ι, not α (0xA3 0x5C).
+        LocaleLookups{"zh_TW.BIG5",
+                      {{{"\243\104=alpha"}, "\243\134", "alpha"},
+                       {{"\243\104=alpha"}, "\243\144", std::nullopt}}}),
+    [](const ::testing::TestParamInfo<LocaleLookups> &info) {
+      std::string name = info.param.locale;
+      for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+          c = '_';
+      return name;
+    });
 
 // Entries that are case twins and hold little but "=" answer to many names
 // each; the earlier twin gives every one of them its value.
@@ -129,6 +255,38 @@ TEST_F(EnvironmentTest, ManyEntriesEachFindTheirOwnValue) {
     EXPECT_EQ(*value, "value " + std::to_string(i));
   }
   EXPECT_FALSE(environment.find("var_5000"));
+}
+
+// The index spreads names however much they resemble each other: with
+// 10,000 entries of one shape it is 16,384 slots at most 61% full, where
+// the longest run of occupied slots, found by a lookup that misses, stays
+// near ln(16384) / ln(1 / (0.61 e^0.39)) = 93 for names spread at random;
+// one past 200 would come by chance less than once in 10^4 tables. Names that
+// differ only in their last characters, or share a long prefix or suffix, fall
+// into runs of thousands when the slot's bits of the hash are mixed weakly.
+TEST_F(EnvironmentTest, IndexSpreadsNamesOfEveryShape) {
+  std::vector<std::string (*)(int)> shapes = {
+      [](int i) {
+        std::string number = std::to_string(i);
+        return "VAR" + std::string(5 - number.size(), '0') + number;
+      },
+      [](int i) { return "CI_PIPELINE_VARIABLE_" + std::to_string(i); },
+      [](int i) { return "SVC" + std::to_string(i) + "_SERVICE_HOST"; },
+      [](int i) {
+        std::uint64_t bits = (i + 1) * 0x9E3779B97F4A7C15ull;
+        std::string name;
+        for (int letter = 0; letter < 8; ++letter, bits >>= 5)
+          name += static_cast<char>('A' + bits % 26);
+        return name;
+      },
+  };
+  for (std::size_t shape = 0; shape < shapes.size(); ++shape) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 10000; ++i)
+      texts.push_back(shapes[shape](i) + "=" + std::to_string(i));
+    Environment environment({texts.begin(), texts.end()}, platform::fold_case);
+    EXPECT_LE(environment.longest_probe(), 200u) << "shape " << shape;
+  }
 }
 
 } // namespace
