@@ -1,11 +1,10 @@
 // The lookup of a reference's name among the environment's entries, with
 // letter case ignored by the user's rules. An index of the entries is built
 // on the first lookup, so that a run without references never pays for it
-// and a lookup never walks the entries.
+// and a lookup reads only the entries of its name's first name.
 #ifndef PCTSWAP_ENVIRONMENT_H
 #define PCTSWAP_ENVIRONMENT_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,7 +19,9 @@ namespace pctswap {
 // of a text is the keys of its characters one after another, and a
 // character whose lower case is an ASCII character has that one byte for
 // its key. Returns false when text is not valid in the user's character
-// set; such a text equals nothing.
+// set; such a text equals nothing. Where the fold takes every byte below
+// 0x80, alone and all of them in a row, to its ASCII lower case, the
+// Environment folds ASCII text itself.
 using CaseFold = bool (*)(std::string_view text, std::string &key);
 
 class Environment {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <iconv.h>
+#include <langinfo.h>
+#endif
+
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -20,16 +25,23 @@ protected:
   // Takes the locale from the system, else from those the build made.
   // Returns false, with the test skipped or failed, where there is neither.
   bool use_locale(const char *name) {
-    if (load_locale(name))
-      return true;
-    missing_locale(name);
-    return false;
+    if (!load_locale(name)) {
+      missing_locale(name);
+      return false;
+    }
+    if (!can_decode()) {
+      no_converter(name);
+      return false;
+    }
+    return true;
   }
   void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
 
 private:
 #ifdef _WIN32
   static bool load_locale(const char *) { return false; }
+  static bool can_decode() { return false; }
+  void no_converter(const char *) {}
   void missing_locale(const char *name) {
     GTEST_SKIP() << "locale " << name
                  << ": Windows takes letter case from the ANSI code page, "
@@ -49,6 +61,22 @@ private:
     else
       unsetenv("LOCPATH");
     return loaded;
+  }
+  // Whether the C library can decode the locale's character set: the C
+  // libraries of the cross builds, run under qemu, have no converters but
+  // those built in, such as UTF-8's.
+  static bool can_decode() {
+    if (MB_CUR_MAX == 1)
+      return true;
+    iconv_t converter = iconv_open("WCHAR_T", nl_langinfo(CODESET));
+    if (converter == reinterpret_cast<iconv_t>(-1))
+      return false;
+    iconv_close(converter);
+    return true;
+  }
+  void no_converter(const char *name) {
+    GTEST_SKIP() << "locale " << name << ": the C library has no converter "
+                 << "for " << nl_langinfo(CODESET);
   }
   // CI sets PCTSWAP_REQUIRE_LOCALES wherever the locales can be had.
   void missing_locale(const char *name) {
@@ -111,6 +139,8 @@ TEST_F(EnvironmentTest, Utf8LocaleFoldsEveryLetter) {
          "b",
          "2"});
   check({{"CAF\xC3=1"}, "caf\xC3", std::nullopt}); // a cut character
+  // Keys longer than their texts are compared whole: ÉX is not éy.
+  check({{"\xC3\x89X=1"}, "\xC3\xA9y", std::nullopt});
   // The Kelvin sign folds to k but is three bytes long: a name matches only
   // an entry whose name has its own length in bytes.
   const char kelvin[] = "\xE2\x84\xAA";
