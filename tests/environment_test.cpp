@@ -107,6 +107,7 @@ TEST_F(EnvironmentTest, LookupRules) {
       {{"LS=a=b=c=d"}, "ls=A=B", "c=d"},
       {{"=C:=C:\\dir", "C:=x"}, "=C:", std::nullopt},
       {{"=C:=C:\\dir", "C:=x"}, "c:", "x"},
+      {{"C:=x", "=C:=C:\\dir"}, "=C:", std::nullopt},
       {{"NOEQUALS", "N=1"}, "NOEQUALS", std::nullopt},
       {{"N A M E=spaced"}, "n a m e", "spaced"},
       {{"A\nB=x"}, "a\nb", "x"},
@@ -141,6 +142,18 @@ TEST_F(EnvironmentTest, Utf8LocaleFoldsEveryLetter) {
   check({{"CAF\xC3=1"}, "caf\xC3", std::nullopt}); // a cut character
   // Keys longer than their texts are compared whole: ÉX is not éy.
   check({{"\xC3\x89X=1"}, "\xC3\xA9y", std::nullopt});
+  std::string capitals, smalls; // keys far longer than the longest name
+  for (int i = 0; i < 40; ++i) {
+    capitals += "\xC3\x89";
+    smalls += "\xC3\xA9";
+  }
+  check({{capitals + "=long"}, smalls, "long"});
+  // A NUL byte is a character of its own in any text.
+  check(
+      {{std::string("\xC3\x89\0X=1", 6)}, std::string("\xC3\xA9\0x", 4), "1"});
+  check({{std::string("\xC3\x89\0X=1", 6)},
+         std::string("\xC3\xA9x\0", 4),
+         std::nullopt});
   // The Kelvin sign folds to k but is three bytes long: a name matches only
   // an entry whose name has its own length in bytes.
   const char kelvin[] = "\xE2\x84\xAA";
@@ -152,6 +165,115 @@ TEST_F(EnvironmentTest, Utf8LocaleFoldsEveryLetter) {
   // answers to that name.
   check({{"A=\xFF=x"}, "a", "\xFF=x"});
   check({{"A=\xFF=x"}, "a=\xFF", std::nullopt});
+}
+
+// Every ASCII byte, at every place of a word, against every other: only the
+// letters A to Z and a to z pair up, in short names and long ones alike.
+TEST_F(EnvironmentTest, AsciiFoldsOnlyLettersAnywhereInAName) {
+  if (!use_locale("C"))
+    return;
+  auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  for (std::size_t at : {0u, 3u, 7u, 8u, 13u, 15u}) {
+    std::vector<std::string> texts;
+    for (int code = 1; code < 128; ++code)
+      if (code != '=')
+        texts.push_back(std::string(at, '_') + char(code) + "=" + char(code));
+    Environment environment({texts.begin(), texts.end()}, platform::fold_case);
+    for (int code = 1; code < 128; ++code) {
+      char byte = static_cast<char>(code);
+      if (byte == '=')
+        continue;
+      // The first entry whose byte pairs with this one: the capital letter
+      // comes first.
+      char first = 1;
+      while (first == '=' || lower(first) != lower(byte))
+        ++first;
+      std::optional<std::string_view> value =
+          environment.find(std::string(at, '_') + byte);
+      ASSERT_TRUE(value) << "byte " << int(byte) << " at " << at;
+      EXPECT_EQ(*value, std::string(1, first))
+          << "byte " << int(byte) << " at " << at;
+    }
+  }
+}
+
+// Where the user's fold does not take every ASCII byte to its ASCII lower
+// case, the index leaves ASCII text to it too: here "I" pairs with a dotless
+// "ı" (0xFD), as in Turkish, and not with "i".
+bool fold_dotless(std::string_view text, std::string &key) {
+  for (char byte : text) {
+    if (byte == 'I' || byte == '\xFD')
+      key += "\x80\x31\x01";
+    else
+      key += byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte | 0x20) : byte;
+  }
+  return true;
+}
+
+TEST_F(EnvironmentTest, UserFoldDecidesWhereItDiffersFromAscii) {
+  for (std::string start : {"", "LONG_NAME_"}) {
+    std::vector<std::string> texts = {start + "I=dotless", start + "X=x"};
+    Environment environment({texts.begin(), texts.end()}, fold_dotless);
+    std::string lower_start = start;
+    for (char &c : lower_start)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(environment.find(lower_start + "\xFD"), "dotless") << start;
+    EXPECT_EQ(environment.find(start + "I"), "dotless") << start;
+    EXPECT_FALSE(environment.find(lower_start + "i")) << start;
+    EXPECT_EQ(environment.find(lower_start + "x"), "x") << start;
+  }
+}
+
+// A character set with a single shift: the byte after 0x0E stands for
+// another character, which has no case. Each byte alone folds as ASCII
+// does, but not all of them in a row.
+bool fold_single_shift(std::string_view text, std::string &key) {
+  bool shifted = false;
+  for (char byte : text) {
+    if (shifted)
+      key += '\x80';
+    key += !shifted && byte >= 'A' && byte <= 'Z'
+               ? static_cast<char>(byte | 0x20)
+               : byte;
+    shifted = !shifted && byte == '\x0E';
+  }
+  return true;
+}
+
+TEST_F(EnvironmentTest, UserFoldDecidesWhereBytesDependOnTheirNeighbours) {
+  Environment environment({"\x0E"
+                           "AB=1"},
+                          fold_single_shift);
+  EXPECT_EQ(environment.find("\x0E"
+                             "Ab"),
+            "1");
+  EXPECT_FALSE(environment.find("\x0E"
+                                "ab"));
+}
+
+// Where it does, ASCII names never reach it once the index is built, up to
+// the longest name; others do.
+int fold_calls = 0;
+bool counted_fold(std::string_view text, std::string &key) {
+  ++fold_calls;
+  return platform::fold_case(text, key);
+}
+
+TEST_F(EnvironmentTest, AsciiNamesAreFoldedWithoutTheUserFold) {
+  if (!use_locale("C.UTF-8"))
+    return;
+  Environment environment({"SHORT=1", "A_LONGER_NAME=2", "CAF\xC3\x89=3"},
+                          counted_fold);
+  EXPECT_EQ(environment.find("short"), "1"); // builds the index
+  fold_calls = 0;
+  EXPECT_EQ(environment.find("a_longer_name"), "2");
+  EXPECT_FALSE(environment.find("a_longer_nam_"));
+  EXPECT_FALSE(environment.find("X"));
+  EXPECT_EQ(fold_calls, 0);
+  EXPECT_EQ(environment.find("caf\xC3\xA9"), "3");
+  EXPECT_GT(fold_calls, 0);
 }
 
 // A text that begins in ASCII and goes on beyond it is folded whole, however
@@ -310,6 +432,10 @@ TEST_F(EnvironmentTest, IndexSpreadsNamesOfEveryShape) {
         return name;
       },
   };
+  // One lookup reads the slot of its name and those after it, up to an
+  // empty one.
+  EXPECT_EQ(Environment({}, platform::fold_case).longest_probe(), 1u);
+  EXPECT_EQ(Environment({"A=1"}, platform::fold_case).longest_probe(), 2u);
   for (std::size_t shape = 0; shape < shapes.size(); ++shape) {
     std::vector<std::string> texts;
     for (int i = 0; i < 10000; ++i)
