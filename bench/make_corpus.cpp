@@ -9,6 +9,7 @@
 //   distinct_plain.txt  the same without its percent signs
 //   env.txt             the variables the templates use, one NAME=value a line
 //   env_extra.txt       10,000 more variables
+//   env_one.txt         one variable named with eight characters
 //   env_numbered.txt    10,000 variables VAR00000 to VAR09999
 //   env_prefix.txt      10,000 variables of one long prefix
 //   env_suffix.txt      10,000 variables of one long suffix
@@ -105,6 +106,8 @@ int main(int argc, char **argv) {
        [](std::size_t, std::size_t) {
          return lines(extra_environment(10000));
        }},
+      {"env_one.txt",
+       [](std::size_t, std::size_t) { return lines({"BENCH_01=/opt/one"}); }},
       {"env_numbered.txt",
        [](std::size_t, std::size_t) {
          return lines(shaped_environment(NameShape::numbered, 10000));
