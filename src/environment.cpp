@@ -11,6 +11,8 @@
 // (see find).
 #include "environment.h"
 
+#include "compiler.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -23,7 +25,7 @@ namespace {
 // The bytes that do not fill a word are read in place, in words that may
 // overlap: a word put together in memory byte by byte stalls when read back
 // whole.
-std::uint64_t hash_bytes(std::string_view bytes) {
+PCTSWAP_ALWAYS_INLINE std::uint64_t hash_bytes(std::string_view bytes) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   // A multiplication carries each bit of a word only upward; the shift
   // brings the high bits down again, so that words taken one after another
@@ -64,7 +66,7 @@ std::uint64_t hash_bytes(std::string_view bytes) {
 // Writes text with its capitals A to Z made small to out, which has room for
 // it. Returns false, with out's bytes undefined, when text holds a byte from
 // 0x80 up.
-bool fold_ascii(std::string_view text, char *out) {
+PCTSWAP_ALWAYS_INLINE bool fold_ascii(std::string_view text, char *out) {
   constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
   constexpr std::uint64_t kHighBits = kEachByte * 0x80;
   const char *p = text.data();
@@ -100,10 +102,10 @@ char ascii_lower(char byte) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte | 0x20) : byte;
 }
 
-// The bits of a hash kept in a slot: the high ones, as the low ones already
-// chose the slot.
-std::uint32_t check_bits(std::uint64_t hash) {
-  return static_cast<std::uint32_t>(hash >> 32);
+// The bits of a hash kept in a slot: high ones, as the low ones chose the
+// slot, and never 0, which marks an empty slot.
+std::uint16_t check_bits(std::uint64_t hash) {
+  return static_cast<std::uint16_t>(hash >> 48 | 1);
 }
 
 } // namespace
@@ -137,7 +139,8 @@ std::optional<std::string_view> Environment::find(std::string_view name) {
   if (first_end == kInvalid)
     return std::nullopt;
   std::string_view first_key(key_.data(), first_end);
-  std::uint32_t entry = slot_for(first_key, hash_bytes(first_key)).first;
+  std::size_t slot = slot_for(first_key, hash_bytes(first_key));
+  std::uint32_t entry = checks_[slot] != 0 ? firsts_[slot] : kNoEntry;
   if (name_equals == std::string_view::npos) {
     // Every entry here has the same first name, case ignored; the name
     // matches the first one whose first name is as long in bytes.
@@ -170,14 +173,14 @@ std::size_t Environment::longest_probe() {
     build_index();
   // From an empty slot on, so that a run that wraps around the table's end
   // is counted whole; the table is never full.
-  std::size_t mask = slots_.size() - 1;
+  std::size_t mask = checks_.size() - 1;
   std::size_t start = 0;
-  while (slots_[start].first != kNoEntry)
+  while (checks_[start] != 0)
     ++start;
   std::size_t longest = 0;
   std::size_t run = 0;
-  for (std::size_t step = 1; step <= slots_.size(); ++step) {
-    if (slots_[(start + step) & mask].first != kNoEntry) {
+  for (std::size_t step = 1; step <= checks_.size(); ++step) {
+    if (checks_[(start + step) & mask] != 0) {
       ++run;
     } else {
       longest = std::max(longest, run + 1);
@@ -199,7 +202,8 @@ void Environment::build_index() {
   std::size_t size = 8;
   while (size < entries_.size() + entries_.size() / 2)
     size *= 2;
-  slots_.assign(size, Slot{});
+  checks_.assign(size, 0);
+  firsts_.assign(size, kNoEntry);
   next_alike_.assign(entries_.size(), kNoEntry);
   // From the last entry to the first, each put at the head of its slot's
   // list, so that every list is in the environment's order.
@@ -211,11 +215,10 @@ void Environment::build_index() {
       continue; // not valid text: equal to no name
     std::string_view key(key_.data(), end);
     std::uint64_t hash = hash_bytes(key);
-    Slot &slot = slot_for(key, hash);
-    if (slot.first == kNoEntry)
-      slot.check = check_bits(hash);
-    next_alike_[entry] = slot.first;
-    slot.first = entry;
+    std::size_t slot = slot_for(key, hash);
+    checks_[slot] = check_bits(hash);
+    next_alike_[entry] = firsts_[slot];
+    firsts_[slot] = entry;
   }
 }
 
@@ -241,33 +244,39 @@ bool Environment::user_fold_is_ascii() {
 
 // The slot of the first name whose key is key, of that hash, or the empty
 // slot where it would go.
-Environment::Slot &Environment::slot_for(std::string_view key,
-                                         std::uint64_t hash) {
-  std::size_t mask = slots_.size() - 1;
+PCTSWAP_ALWAYS_INLINE std::size_t Environment::slot_for(std::string_view key,
+                                                        std::uint64_t hash) {
+  std::size_t mask = checks_.size() - 1;
+  std::uint16_t check = check_bits(hash);
   std::size_t i = hash & mask;
-  for (; slots_[i].first != kNoEntry; i = (i + 1) & mask) {
-    const Slot &slot = slots_[i];
-    std::string_view text = entries_[slot.first];
-    if (slot.check == check_bits(hash) &&
-        same_text(text.substr(0, first_equals_[slot.first]), key))
+  for (; checks_[i] != 0; i = (i + 1) & mask) {
+    if (checks_[i] != check)
+      continue;
+    std::string_view text = entries_[firsts_[i]];
+    if (same_text(text.substr(0, first_equals_[firsts_[i]]), key))
       break;
   }
-  return slots_[i];
+  return i;
 }
 
 // Writes the key of text into buffer from at on, and returns where the key
 // ends, or kInvalid when text is not valid. ASCII text is folded here where
 // the user's fold agrees; the rest by the user's fold.
-std::size_t Environment::fold(std::string_view text, std::string &buffer,
-                              std::size_t at) {
+PCTSWAP_ALWAYS_INLINE std::size_t
+Environment::fold(std::string_view text, std::string &buffer, std::size_t at) {
   std::size_t end = at + text.size();
   if (ascii_folds_here_ && end <= buffer.size() &&
       fold_ascii(text, buffer.data() + at))
     return end;
+  return fold_by_user(text, buffer, at);
+}
+
+std::size_t Environment::fold_by_user(std::string_view text,
+                                      std::string &buffer, std::size_t at) {
   user_key_.clear();
   if (!fold_(text, user_key_))
     return kInvalid;
-  end = at + user_key_.size();
+  std::size_t end = at + user_key_.size();
   if (buffer.size() < end)
     buffer.resize(end);
   std::memcpy(buffer.data() + at, user_key_.data(), user_key_.size());

@@ -49,17 +49,12 @@ private:
   static constexpr std::uint32_t kNoEntry = UINT32_MAX;
   static constexpr std::size_t kInvalid = SIZE_MAX;
 
-  // The entries whose first names, the text before their first "=", are
-  // equal without regard to letter case.
-  struct Slot {
-    std::uint32_t check = 0;        // high bits of the folded name's hash
-    std::uint32_t first = kNoEntry; // kNoEntry marks an empty slot
-  };
-
   void build_index();
   bool user_fold_is_ascii();
-  Slot &slot_for(std::string_view key, std::uint64_t hash);
+  std::size_t slot_for(std::string_view key, std::uint64_t hash);
   std::size_t fold(std::string_view text, std::string &buffer, std::size_t at);
+  std::size_t fold_by_user(std::string_view text, std::string &buffer,
+                           std::size_t at);
   bool same_text(std::string_view text, std::string_view key);
 
   std::vector<std::string_view> entries_;
@@ -67,7 +62,11 @@ private:
   CaseFold fold_;
   std::size_t longest_name_ = 0;
   bool indexed_ = false;
-  std::vector<Slot> slots_; // open addressing, by the folded first name
+  // Open addressing, by the folded first name: each slot holds the entries
+  // whose first names, the text before their first "=", are equal without
+  // regard to letter case. A lookup that misses reads only checks_.
+  std::vector<std::uint16_t> checks_; // bits of the hash; 0 marks an empty slot
+  std::vector<std::uint32_t> firsts_; // the first entry of each slot's name
   // The next entry with the same first name, case ignored, in the
   // environment's order.
   std::vector<std::uint32_t> next_alike_;
