@@ -170,8 +170,6 @@ TEST_F(EnvironmentTest, Utf8LocaleFoldsEveryLetter) {
 // Every ASCII byte, at every place of a word, against every other: only the
 // letters A to Z and a to z pair up, in short names and long ones alike.
 TEST_F(EnvironmentTest, AsciiFoldsOnlyLettersAnywhereInAName) {
-  if (!use_locale("C"))
-    return;
   auto lower = [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   };
@@ -261,19 +259,23 @@ bool counted_fold(std::string_view text, std::string &key) {
   return platform::fold_case(text, key);
 }
 
+// In the process's first locale (C, or the ANSI code page), then in UTF-8.
 TEST_F(EnvironmentTest, AsciiNamesAreFoldedWithoutTheUserFold) {
-  if (!use_locale("C.UTF-8"))
-    return;
-  Environment environment({"SHORT=1", "A_LONGER_NAME=2", "CAF\xC3\x89=3"},
-                          counted_fold);
-  EXPECT_EQ(environment.find("short"), "1"); // builds the index
-  fold_calls = 0;
-  EXPECT_EQ(environment.find("a_longer_name"), "2");
-  EXPECT_FALSE(environment.find("a_longer_nam_"));
-  EXPECT_FALSE(environment.find("X"));
-  EXPECT_EQ(fold_calls, 0);
-  EXPECT_EQ(environment.find("caf\xC3\xA9"), "3");
-  EXPECT_GT(fold_calls, 0);
+  auto check_calls = [](const std::string &capital_e, const std::string &e) {
+    std::string cafe = "CAF" + capital_e + "=3";
+    Environment environment({"SHORT=1", "A_LONGER_NAME=2", cafe}, counted_fold);
+    EXPECT_EQ(environment.find("short"), "1"); // builds the index
+    fold_calls = 0;
+    EXPECT_EQ(environment.find("a_longer_name"), "2");
+    EXPECT_FALSE(environment.find("a_longer_nam_"));
+    EXPECT_FALSE(environment.find("X"));
+    EXPECT_EQ(fold_calls, 0);
+    EXPECT_EQ(environment.find("caf" + e), "3");
+    EXPECT_GT(fold_calls, 0);
+  };
+  check_calls("\xC9", "\xC9");
+  if (use_locale("C.UTF-8"))
+    check_calls("\xC3\x89", "\xC3\xA9");
 }
 
 // A text that begins in ASCII and goes on beyond it is folded whole, however
