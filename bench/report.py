@@ -69,8 +69,8 @@ for shape, times in zip(["numbered", "of one prefix", "of one suffix",
         f"{shape}", "the same with one more variable", times[WALL],
         one[WALL], 1.3)
 add("references to different undefined names, one more variable of eight "
-    "characters", "the same without it, which looks no name up", one[WALL],
-    none[WALL], None)
+    "characters", "the same without it, where no name is looked up",
+    one[WALL], none[WALL], None)
 twins = runs("twins")
 add("first lookup, two 30 KB case twins of \"=\" in the environment",
     "the same with the second twin renamed", twins[1][WALL], twins[0][WALL], 2)
