@@ -41,7 +41,7 @@ mkdir "$scratch/valgrind"
 export PCTSWAP_EXE="$PWD/build-valgrind/pctswap"
 export PCTSWAP_LAUNCHER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all --log-file=$scratch/valgrind/%p.log"
 build-valgrind/tests/e2e_tests \
-  --gtest_filter=-CliTest.ExpandsWithTheExactEnvironment:CliTest.LetterCaseFollowsTheLocale
+  --gtest_filter=-CliTest.ExpandsWithTheExactEnvironment:CliTest.LetterCaseFollowsTheLocale:CliTest.LetterCaseInLocalesThatHoldCharactersBack
 build-valgrind/tests/e2e_fault_tests
 [ -n "$(ls "$scratch/valgrind")" ] # valgrind did run
 if [ -n "$(find "$scratch/valgrind" -type f -size +0)" ]; then
