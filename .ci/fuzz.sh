@@ -7,14 +7,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/packages.sh
 
-need_packages cmake g++ libgtest-dev clang-14 libclang-rt-14-dev valgrind
+need_packages cmake g++ libgtest-dev clang-14 libclang-rt-14-dev valgrind \
+  locales
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over every test. The
 # end-to-end tests run the sanitized program, so LeakSanitizer checks each of
 # those runs at its exit.
 cmake --preset sanitize
 cmake --build build-sanitize -j2
-ctest --test-dir build-sanitize --output-on-failure
+PCTSWAP_REQUIRE_LOCALES=1 ctest --test-dir build-sanitize --output-on-failure
 
 # The fuzzer: its test replays the seed corpus, then a bounded run. New inputs
 # go to a scratch folder; the repository's corpus is only read.
@@ -40,7 +41,7 @@ mkdir "$scratch/valgrind"
 export PCTSWAP_EXE="$PWD/build-valgrind/pctswap"
 export PCTSWAP_LAUNCHER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all --log-file=$scratch/valgrind/%p.log"
 build-valgrind/tests/e2e_tests \
-  --gtest_filter=-CliTest.ExpandsWithTheExactEnvironment:CliTest.LetterCaseFollowsTheLocale
+  --gtest_filter=-CliTest.ExpandsWithTheExactEnvironment:CliTest.LetterCaseFollowsTheLocale:CliTest.LetterCaseInLocalesThatHoldCharactersBack
 build-valgrind/tests/e2e_fault_tests
 [ -n "$(ls "$scratch/valgrind")" ] # valgrind did run
 if [ -n "$(find "$scratch/valgrind" -type f -size +0)" ]; then

@@ -5,11 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/packages.sh
 
-need_packages cmake g++ libgtest-dev clang-14 libclang-rt-14-dev
+need_packages cmake g++ libgtest-dev clang-14 libclang-rt-14-dev locales
 
 cmake --preset portable
 cmake --build build-portable -j2
-ctest --test-dir build-portable --output-on-failure
+PCTSWAP_REQUIRE_LOCALES=1 ctest --test-dir build-portable --output-on-failure
 
 cmake --preset fuzz-portable
 cmake --build build-fuzz-portable -j2

@@ -62,6 +62,17 @@ measure perl "$slow_rounds" perl -pe "$perl_expand" dense.txt \
 measure unix2dos -i plain.txt "$slow_rounds" unix2dos -- "$pctswap" plain.txt
 measure distinct "$rounds" "$pctswap" distinct_plain.txt \
   -- "$pctswap" distinct.txt
+# Lookups that miss, with 10,000 more variables of each shape, against none
+# more. With none, the references' names of eight letters are longer than
+# every variable's and are not looked up at all; the one variable of
+# env_one.txt, named with eight characters, makes them lookups in a small
+# index.
+measure shapes "$rounds" "$pctswap" distinct.txt \
+  -- -e env_one.txt "$pctswap" distinct.txt \
+  -- -e env_numbered.txt "$pctswap" distinct.txt \
+  -- -e env_prefix.txt "$pctswap" distinct.txt \
+  -- -e env_suffix.txt "$pctswap" distinct.txt \
+  -- -e env_random.txt "$pctswap" distinct.txt
 measure twins 101 -e env_renamed.txt "$pctswap" head.txt \
   -- -e env_twins.txt "$pctswap" head.txt
 measure long_env -e env_long.txt 11 cat head.txt -- "$pctswap" head.txt

@@ -92,10 +92,23 @@ void BM_PlainLf(benchmark::State &state) {
   measure(state, plain(bench::LineEnds::lf), bench::template_environment());
 }
 
-void BM_DistinctNames(benchmark::State &state) {
+const std::string &distinct_names() {
   static const std::string corpus =
       bench::make_distinct_names(kCorpusSize / 10, true);
-  measure(state, corpus, bench::template_environment());
+  return corpus;
+}
+
+void BM_DistinctNames(benchmark::State &state) {
+  measure(state, distinct_names(), bench::template_environment());
+}
+
+// Lookups that miss, among 10,000 more variables whose names share a shape:
+// the index must spread them as well as random ones.
+void BM_DistinctNamesAmong(benchmark::State &state, bench::NameShape shape) {
+  std::vector<std::string> environment = bench::template_environment();
+  for (std::string &entry : bench::shaped_environment(shape, 10000))
+    environment.push_back(std::move(entry));
+  measure(state, distinct_names(), environment);
 }
 
 void BM_Head(benchmark::State &state) {
@@ -116,6 +129,16 @@ BENCHMARK(BM_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCrLf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DistinctNames)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DistinctNamesAmong, numbered, bench::NameShape::numbered)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DistinctNamesAmong, shared_prefix,
+                  bench::NameShape::shared_prefix)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DistinctNamesAmong, shared_suffix,
+                  bench::NameShape::shared_suffix)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DistinctNamesAmong, random, bench::NameShape::random)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Head)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Unterminated)->Unit(benchmark::kMillisecond);
 

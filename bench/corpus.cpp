@@ -155,6 +155,40 @@ std::vector<std::string> extra_environment(std::size_t count) {
   return entries;
 }
 
+std::vector<std::string> shaped_environment(NameShape shape,
+                                            std::size_t count) {
+  std::vector<std::string> entries;
+  entries.reserve(count);
+  Random random;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string number = std::to_string(i);
+    std::string name;
+    switch (shape) {
+    case NameShape::numbered:
+      name = "VAR" +
+             std::string(number.size() < 5 ? 5 - number.size() : 0, '0') +
+             number;
+      break;
+    case NameShape::shared_prefix:
+      name = "CI_PIPELINE_VARIABLE_" + number;
+      break;
+    case NameShape::shared_suffix:
+      name = "SVC" + number + "_SERVICE_HOST";
+      break;
+    case NameShape::random:
+      // One place holds a digit, so that no name is all letters.
+      std::uint32_t digit_at = random.below(8);
+      for (std::uint32_t at = 0; at < 8; ++at) {
+        std::uint32_t pick = random.below(at == digit_at ? 10 : 36);
+        name += static_cast<char>(pick < 10 ? '0' + pick : 'A' + pick - 10);
+      }
+      break;
+    }
+    entries.push_back(name + "=/opt/" + number);
+  }
+  return entries;
+}
+
 std::vector<std::string> equals_environment(std::size_t size, bool twins) {
   return {"X" + std::string(size - 1, '='),
           (twins ? "x" : "y") + std::string(size - 1, '=')};

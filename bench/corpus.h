@@ -46,6 +46,19 @@ std::vector<std::string> template_environment();
 // count more entries, none of them named in the templates.
 std::vector<std::string> extra_environment(std::size_t count);
 
+// How the names of many variables resemble each other, as real environments
+// have them.
+enum class NameShape {
+  numbered,      // VAR00000, VAR00001, ...: differ in their last characters
+  shared_prefix, // CI_PIPELINE_VARIABLE_0, ...: hundreds of CI variables
+  shared_suffix, // SVC0_SERVICE_HOST, ...: service variables
+  random,        // eight random letters and digits
+};
+
+// count entries whose names have the given shape; none of them is named in
+// the templates or by make_distinct_names, which has letters only.
+std::vector<std::string> shaped_environment(NameShape shape, std::size_t count);
+
 // Two entries of size bytes that are case twins, "X" and "x" each followed
 // by nothing but "=": every prefix that ends before an "=" is a name. With
 // twins false, the second is named "y" instead.

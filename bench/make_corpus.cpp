@@ -9,6 +9,11 @@
 //   distinct_plain.txt  the same without its percent signs
 //   env.txt             the variables the templates use, one NAME=value a line
 //   env_extra.txt       10,000 more variables
+//   env_one.txt         one variable named with eight characters
+//   env_numbered.txt    10,000 variables VAR00000 to VAR09999
+//   env_prefix.txt      10,000 variables of one long prefix
+//   env_suffix.txt      10,000 variables of one long suffix
+//   env_random.txt      10,000 variables of random names
 //   env_twins.txt       two case twins of 30 KB full of "="
 //   env_renamed.txt     the same with the second twin renamed
 //   env_long.txt        fifteen entries of 120 KB full of "="
@@ -100,6 +105,24 @@ int main(int argc, char **argv) {
       {"env_extra.txt",
        [](std::size_t, std::size_t) {
          return lines(extra_environment(10000));
+       }},
+      {"env_one.txt",
+       [](std::size_t, std::size_t) { return lines({"BENCH_01=/opt/one"}); }},
+      {"env_numbered.txt",
+       [](std::size_t, std::size_t) {
+         return lines(shaped_environment(NameShape::numbered, 10000));
+       }},
+      {"env_prefix.txt",
+       [](std::size_t, std::size_t) {
+         return lines(shaped_environment(NameShape::shared_prefix, 10000));
+       }},
+      {"env_suffix.txt",
+       [](std::size_t, std::size_t) {
+         return lines(shaped_environment(NameShape::shared_suffix, 10000));
+       }},
+      {"env_random.txt",
+       [](std::size_t, std::size_t) {
+         return lines(shaped_environment(NameShape::random, 10000));
        }},
       {"env_twins.txt",
        [](std::size_t, std::size_t) {

@@ -29,7 +29,7 @@ def kib(value):
 
 
 WALL, CPU, PEAK = 0, 1, 2
-rows = []  # (measure, against, ours, theirs, ratio, target)
+rows = []  # (measure, against, ours, theirs, ratio, target or None)
 
 
 def add(measure, against, ours, theirs, target, show=seconds):
@@ -58,6 +58,19 @@ distinct = runs("distinct")
 add("references to different undefined names, C.UTF-8",
     "pctswap on the same text without percent signs", distinct[1][WALL],
     distinct[0][WALL], 10)
+# The first command saw no more variables, the second one more, named with
+# eight characters like the references, which makes every reference a
+# lookup; the others 10,000 more of one shape each.
+shapes = runs("shapes")
+none, one = shapes[0], shapes[1]
+for shape, times in zip(["numbered", "of one prefix", "of one suffix",
+                         "of random names"], shapes[2:]):
+    add(f"references to different undefined names, 10,000 more variables "
+        f"{shape}", "the same with one more variable", times[WALL],
+        one[WALL], 1.3)
+add("references to different undefined names, one more variable of eight "
+    "characters", "the same without it, where no name is looked up",
+    one[WALL], none[WALL], None)
 twins = runs("twins")
 add("first lookup, two 30 KB case twins of \"=\" in the environment",
     "the same with the second twin renamed", twins[1][WALL], twins[0][WALL], 2)
@@ -105,6 +118,10 @@ lines = [
     "|---|---|---|---|---|---|---|",
 ]
 for measure, against, ours, theirs, ratio, target in rows:
+    if target is None:
+        lines.append(f"| {measure} | {against} | {ours} | {theirs} | "
+                     f"{ratio:.3f} | | |")
+        continue
     met = "yes" if ratio <= target else "**no**"
     lines.append(f"| {measure} | {against} | {ours} | {theirs} | "
                  f"{ratio:.3f} | at most {target:g} | {met} |")

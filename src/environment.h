@@ -1,11 +1,10 @@
 // The lookup of a reference's name among the environment's entries, with
 // letter case ignored by the user's rules. An index of the entries is built
 // on the first lookup, so that a run without references never pays for it
-// and a lookup never walks the entries.
+// and a lookup reads only the entries of its name's first name.
 #ifndef PCTSWAP_ENVIRONMENT_H
 #define PCTSWAP_ENVIRONMENT_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,7 +19,9 @@ namespace pctswap {
 // of a text is the keys of its characters one after another, and a
 // character whose lower case is an ASCII character has that one byte for
 // its key. Returns false when text is not valid in the user's character
-// set; such a text equals nothing.
+// set; such a text equals nothing. Where the fold takes every byte below
+// 0x80, alone and all of them in a row, to its ASCII lower case, the
+// Environment folds ASCII text itself.
 using CaseFold = bool (*)(std::string_view text, std::string &key);
 
 class Environment {
@@ -39,19 +40,21 @@ public:
   // No name longer than this many bytes has a value.
   std::size_t longest_name() const { return longest_name_; }
 
+  // The most slots of the index that one lookup reads: the longest run of
+  // occupied slots and the empty one after it. It shows how well the index
+  // spreads the names, whatever their shape.
+  std::size_t longest_probe();
+
 private:
   static constexpr std::uint32_t kNoEntry = UINT32_MAX;
-
-  // The entries whose first names, the text before their first "=", are
-  // equal without regard to letter case.
-  struct Slot {
-    std::uint32_t check = 0;        // high bits of the folded name's hash
-    std::uint32_t first = kNoEntry; // kNoEntry marks an empty slot
-  };
+  static constexpr std::size_t kInvalid = SIZE_MAX;
 
   void build_index();
-  Slot &slot_for(std::string_view key, std::uint64_t hash);
-  bool fold(std::string_view text, std::string &key);
+  bool user_fold_is_ascii();
+  std::size_t slot_for(std::string_view key, std::uint64_t hash);
+  std::size_t fold(std::string_view text, std::string &buffer, std::size_t at);
+  std::size_t fold_by_user(std::string_view text, std::string &buffer,
+                           std::size_t at);
   bool same_text(std::string_view text, std::string_view key);
 
   std::vector<std::string_view> entries_;
@@ -59,14 +62,21 @@ private:
   CaseFold fold_;
   std::size_t longest_name_ = 0;
   bool indexed_ = false;
-  std::vector<Slot> slots_; // open addressing, by the folded first name
+  // Open addressing, by the folded first name: each slot holds the entries
+  // whose first names, the text before their first "=", are equal without
+  // regard to letter case. A lookup that misses reads only checks_.
+  std::vector<std::uint16_t> checks_; // bits of the hash; 0 marks an empty slot
+  std::vector<std::uint32_t> firsts_; // the first entry of each slot's name
   // The next entry with the same first name, case ignored, in the
   // environment's order.
   std::vector<std::uint32_t> next_alike_;
-  // The key of each ASCII character, or 0 where it has no one-byte key.
-  std::array<char, 128> ascii_keys_{};
-  std::string key_;       // scratch: the key being looked up or inserted
-  std::string other_key_; // scratch: the key being compared with it
+  // Whether ASCII text is folded here rather than by fold_.
+  bool ascii_folds_here_ = false;
+  // Buffers of keys, each as long as its longest key and a word more: the
+  // key being looked up or inserted, and the key being compared with it.
+  std::string key_;
+  std::string other_key_;
+  std::string user_key_; // scratch: what fold_ gives
 };
 
 } // namespace pctswap

@@ -105,37 +105,44 @@ std::vector<std::string_view> environment_entries() {
 }
 
 // In a single-byte character set every byte is a character and folds as
-// tolower says. In a multibyte one, such as UTF-8, the text is decoded and
-// each character folded with towlower; a folded character outside ASCII
-// takes a byte of 0x80 and its code's bytes in the key. A byte below 0x80
-// that begins a character is that ASCII character in every locale's
-// character set, so it needs no decoding.
+// tolower says. In a multibyte one, such as UTF-8, the text is decoded whole
+// and each character folded with towlower; a folded character outside ASCII
+// takes a byte of 0x80 and its code's bytes in the key. Whole, because a
+// character's bytes do not always decode on their own: TCVN5712-1 holds a
+// letter back until it sees whether a combining mark follows, and
+// BIG5-HKSCS gives two characters for some pairs of bytes. A NUL byte is the
+// null character in every character set, and ends what mbstowcs decodes.
 bool fold_case(std::string_view text, std::string &key) {
   if (MB_CUR_MAX == 1) {
     for (unsigned char byte : text)
       key += static_cast<char>(std::tolower(byte));
     return true;
   }
-  std::mbstate_t state{};
-  while (!text.empty()) {
-    wchar_t character = static_cast<unsigned char>(text.front());
-    std::size_t used = 1;
-    if (character >= 0x80) {
-      used = std::mbrtowc(&character, text.data(), text.size(), &state);
-      if (used == static_cast<std::size_t>(-1) ||
-          used == static_cast<std::size_t>(-2))
-        return false;
+  static std::string terminated; // scratch: a piece of text, then a NUL
+  static std::wstring decoded;   // scratch
+  for (;;) {
+    std::size_t nul = text.find('\0');
+    terminated.assign(text.substr(0, nul));
+    std::size_t count = std::mbstowcs(nullptr, terminated.c_str(), 0);
+    if (count == static_cast<std::size_t>(-1))
+      return false;
+    decoded.resize(count + 1);
+    std::mbstowcs(decoded.data(), terminated.c_str(), count + 1);
+    for (std::size_t at = 0; at < count; ++at) {
+      wchar_t character = static_cast<wchar_t>(std::towlower(decoded[at]));
+      if (static_cast<std::uint32_t>(character) < 0x80) {
+        key += static_cast<char>(character);
+      } else {
+        key += '\x80';
+        key.append(reinterpret_cast<const char *>(&character),
+                   sizeof character);
+      }
     }
-    character = static_cast<wchar_t>(std::towlower(character));
-    if (static_cast<std::uint32_t>(character) < 0x80) {
-      key += static_cast<char>(character);
-    } else {
-      key += '\x80';
-      key.append(reinterpret_cast<const char *>(&character), sizeof character);
-    }
-    text.remove_prefix(used);
+    if (nul == std::string_view::npos)
+      return true;
+    key += '\0';
+    text.remove_prefix(nul + 1);
   }
-  return true;
 }
 
 } // namespace pctswap::platform

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -143,6 +145,46 @@ TEST(CliTest, LetterCaseFollowsTheLocale) {
                  "", 0);
   expect_outcome(run_file(path, {"LC_ALL=C", "CAF\xC3\x89=yes"}),
                  "%caf\xC3\xA9%", "", 0);
+}
+
+// Character sets whose decoding holds characters back: the locales come
+// from the build (tests/CMakeLists.txt), through LOCPATH. Bytes in octal.
+TEST(CliTest, LetterCaseInLocalesThatHoldCharactersBack) {
+  if (windows_program())
+    GTEST_SKIP() << "Windows takes letter case from its ANSI code page";
+  struct Case {
+    std::string locale;
+    std::vector<std::string> entries;
+    std::string input, out;
+  };
+  const Case cases[] = {
+      // â finds Â; ÂĐ does not find ÂÂ; ú finds Ú, which is 0x01.
+      {"vi_VN.TCVN5712-1",
+       {"\242=A", "\242\242=AA", "\001=U"},
+       "%\251%|%\242\247%|%\363%",
+       "A|%\242\247%|U"},
+      // Ê and a combining macron are one pair of bytes.
+      {"zh_HK.BIG5-HKSCS",
+       {"\210\142=macron"},
+       "%\210\247%|%\210\146%|%\210\243%",
+       "%\210\247%|%\210f%|macron"},
+  };
+  TempDir dir;
+  for (const Case &c : cases) {
+    std::string made = PCTSWAP_TEST_LOCALE_DIR "/" + c.locale;
+    struct stat info;
+    if (::stat(made.c_str(), &info) != 0) {
+      if (std::getenv("PCTSWAP_REQUIRE_LOCALES") == nullptr)
+        GTEST_SKIP() << "the build did not make " << made;
+      ADD_FAILURE() << "the build did not make " << made;
+      continue;
+    }
+    std::vector<std::string> env = {"LOCPATH=" PCTSWAP_TEST_LOCALE_DIR,
+                                    "LC_ALL=" + c.locale};
+    env.insert(env.end(), c.entries.begin(), c.entries.end());
+    SCOPED_TRACE(c.locale);
+    expect_outcome(run_file(dir.write("in.txt", c.input), env), c.out, "", 0);
+  }
 }
 
 TEST(CliTest, PipeGivenAsPathEndsAtCtrlZ) {
