@@ -3,7 +3,7 @@
 // and the gathering of everything into large writes.
 #include "text_mode.h"
 
-#include "byte_scan.h"
+#include "vector.h"
 
 #include <algorithm>
 #include <cassert>
@@ -72,12 +72,9 @@ char *expand_lines(char *out, const char *out_limit, const char *p,
          2 * (end - p) + std::ptrdiff_t(TextOutput::kStoreSlack));
   (void)out_limit;
 #if defined(PCTSWAP_SSE2)
-  const __m128i lf = _mm_set1_epi8('\n');
   while (end - p >= 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), chunk);
-    unsigned lfs =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf)));
+    copy16(out, p);
+    std::uint32_t lfs = Bytes16::load(p).equal('\n').bits();
     if (lfs == 0) {
       p += 16;
       out += 16;

@@ -1,11 +1,13 @@
 // The scans of text mode over input that passes through: where a run that
 // leaves unchanged ends, and a copy of short runs with their CRs put in.
-// Where SSE2 is at hand (every x86-64) they take 16 bytes a step; elsewhere
-// the first goes a byte at a time and the second leaves all to the first.
+// Where the build has a vector of 16 bytes (vector.h) they take 16 bytes a
+// step; elsewhere the first goes a byte at a time and the second leaves all
+// to the first.
 #ifndef PCTSWAP_TEXT_SCAN_H
 #define PCTSWAP_TEXT_SCAN_H
 
 #include "byte_scan.h"
+#include "vector.h"
 
 #include <algorithm>
 #include <cassert>
@@ -28,38 +30,28 @@ inline const char *find_run_end(const char *p, const char *end, bool after_cr) {
   if (p == end || stops_run<Stop>(after_cr ? '\r' : '\0', *p))
     return p;
   ++p; // from here on, the byte before p lies in the range too
-#if defined(PCTSWAP_SSE2)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i stop_byte = _mm_set1_epi8(Stop);
-  const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
-  // The stops among the 16 bytes at p, as a vector of flags.
-  auto stops = [&](const char *at) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at - 1));
-    __m128i bare_lf =
-        _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf));
-    return _mm_or_si128(bare_lf, _mm_or_si128(_mm_cmpeq_epi8(bytes, stop_byte),
-                                              _mm_cmpeq_epi8(bytes, ctrl_z)));
+#if defined(PCTSWAP_VECTOR16)
+  // The stops among the 16 bytes at p.
+  auto stops = [](const char *at) {
+    Bytes16 bytes = Bytes16::load(at);
+    Bytes16 after_crs = Bytes16::load(at - 1).equal('\r');
+    return bytes.equal('\n').and_not(after_crs) | bytes.equal(Stop) |
+           bytes.equal(kCtrlZ);
   };
   // Most runs are short; long ones, as whole files of CR LF lines are, go
   // 64 bytes a step.
   if (end - p >= 16) {
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops(p)));
-    if (mask != 0)
-      return p + lowest_bit(mask);
+    if (std::uint32_t found = stops(p).bits())
+      return p + lowest_bit(found);
     p += 16;
   }
   for (; end - p >= 64; p += 64) {
-    __m128i any = _mm_or_si128(_mm_or_si128(stops(p), stops(p + 16)),
-                               _mm_or_si128(stops(p + 32), stops(p + 48)));
-    if (_mm_movemask_epi8(any) != 0)
+    if ((stops(p) | stops(p + 16) | stops(p + 32) | stops(p + 48)).bits() != 0)
       break;
   }
   for (; end - p >= 16; p += 16) {
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops(p)));
-    if (mask != 0)
-      return p + lowest_bit(mask);
+    if (std::uint32_t found = stops(p).bits())
+      return p + lowest_bit(found);
   }
 #endif
   for (; p != end; ++p)
