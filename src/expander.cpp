@@ -1,13 +1,16 @@
 // The scanner has two states. Copying, it hands runs of input to the output
 // up to the next percent sign. Collecting, it gathers name bytes up to the
 // percent sign that closes the reference; a space breaks the reference off,
-// and a NUL byte is skipped. Most references begin and end within one block,
-// hold no CR or NUL, and are looked up right where they lie; only the others
-// have their names gathered, in text mode's translation.
+// and a NUL byte is skipped. Most references begin and end within one
+// 64-byte window of a block and hold no CR or NUL: they are settled right
+// where they lie, from the window's masks (window.h), with the text between
+// them. Only the others have their names gathered, in text mode's
+// translation.
 #include "expander.h"
 
 #include "byte_scan.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace pctswap {
@@ -32,9 +35,10 @@ Expander::Expander(Environment &environment, TextOutput &out, bool device)
 bool Expander::feed(std::string_view block) {
   const char *p = block.data();
   const char *end = p + block.size();
-  // A reference settled where it lies; any other is collected.
+  // References are settled where they lie, a window at a time; any other
+  // is collected.
   auto settle = [this](const char *percent, const char *limit) {
-    return settle_reference(percent + 1, limit);
+    return settle_window(percent, limit);
   };
   while (p != end) {
     if (collecting_) {
@@ -63,13 +67,75 @@ void Expander::finish() {
   reset();
 }
 
+// percent is a percent sign that stops text passing through. From there the
+// input is read a window at a time, sorted into masks, and each reference
+// that closes within its window is settled from them, with the text around
+// it, for as long as the windows hold references, as templates do. Returns
+// where the input goes on: at the first window without a percent sign or a
+// Ctrl-Z, or at the percent sign of a reference that goes on past its
+// window, or at a Ctrl-Z; or null to leave the reference at percent to be
+// gathered. This and the steps it takes for a reference are made part of
+// feed's loop, as a call costs about as much as their work.
+PCTSWAP_ALWAYS_INLINE const char *Expander::settle_window(const char *percent,
+                                                          const char *end) {
+  char *out, *out_limit;
+  auto reserve = [&] {
+    out = out_.reserve(kWindowOutput);
+    out_limit = out + kWindowOutput;
+  };
+  const char *p = percent;
+  for (;;) {
+    Window window = classify(p, end, p != percent && p[-1] == '\r');
+    if (window.stops == 0)
+      return p;
+    reserve();
+    std::size_t written = 0; // the window's bytes before this one are out
+    for (std::uint64_t stops = window.stops; stops != 0;) {
+      std::size_t at = lowest_bit(stops);
+      out = put_text(out, out_limit, p + written, at - written,
+                     window.bare_lfs >> written, end);
+      written = at;
+      if (p[at] == kCtrlZ) {
+        out_.commit(out);
+        return p + at;
+      }
+      // A percent sign. Its name ends at the next byte that may end one;
+      // the names that hold no such byte, which are all that variables have
+      // but for a few, need no search.
+      std::uint64_t ends = window.name_ends & bits_above(at);
+      std::size_t name_end = lowest_bit_or(ends, 0);
+      if (ends != 0 && p[name_end] == '%') {
+        out = put_reference(out, out_limit, range(p + at + 1, p + name_end),
+                            '%', end);
+        if (out == nullptr)
+          reserve();
+      } else if (ends != 0 && p[name_end] == ' ') {
+        // Broken off: text as it came, the percent sign too.
+        out = put_text(out, out_limit, p + at, name_end + 1 - at, 0, end);
+      } else if (p + at != percent) {
+        out_.commit(out);
+        return p + at; // the next window begins with it
+      } else {         // a long name, or one with a byte to look at
+        out_.commit(out);
+        return settle_reference(p + 1, end);
+      }
+      written = name_end + 1;
+      stops &= bits_above(name_end);
+    }
+    if (written < window.size)
+      out = put_text(out, out_limit, p + written, window.size - written,
+                     window.bare_lfs >> written, end);
+    out_.commit(out);
+    p += window.size;
+    if (p == end)
+      return p;
+  }
+}
+
 // p follows the percent sign that opens a reference. One that ends in the
 // same block, with nothing in its name for text mode to translate, is
-// settled where it lies: returns where the input goes on, or null. This and
-// the two steps it takes for a short name are made part of feed's loop, as
-// a call costs about as much as their work.
-PCTSWAP_ALWAYS_INLINE const char *Expander::settle_reference(const char *p,
-                                                             const char *end) {
+// settled where it lies: returns where the input goes on, or null.
+const char *Expander::settle_reference(const char *p, const char *end) {
   const char *stop = find_name_stop(p, end);
   if (stop == end || (*stop != '%' && *stop != ' '))
     return nullptr;
@@ -107,28 +173,45 @@ const char *Expander::collect(const char *p, const char *end) {
   return end;
 }
 
-// The outcome of a whole reference, closed by a percent sign or broken off
-// by a space: the value if there is one, else the reference as it came in.
-PCTSWAP_ALWAYS_INLINE void Expander::end_reference(std::string_view name,
-                                                   char closer,
-                                                   const char *readable_end) {
+// Writes at out, where there is room for an answer of the memory, what a
+// whole reference leaves: the value if there is one, else the reference as
+// it came in. Returns the end of what it wrote there; or, having written
+// through out_ itself, as for a long value, null.
+PCTSWAP_ALWAYS_INLINE char *
+Expander::put_reference(char *out, const char *out_limit, std::string_view name,
+                        char closer, const char *readable_end) {
   if (closer == '%' && !name.empty() && name.size() <= kLongestRemembered) {
     const Remembered &place = remembered(NameKey(name, readable_end));
-    if (place.long_value.data() != nullptr)
-      out_.write(place.long_value);
-    else
-      out_.write_translated(place.output, place.output_size);
-    return;
+    if (place.long_value.data() == nullptr) {
+      assert(out + sizeof place.output <= out_limit);
+      (void)out_limit;
+      std::memcpy(out, place.output, sizeof place.output);
+      return out + place.output_size;
+    }
+    out_.commit(out);
+    out_.write(place.long_value);
+    return nullptr;
   }
+  out_.commit(out);
   if (closer == '%') {
     if (std::optional<std::string_view> value = environment_.find(name)) {
       out_.write(*value);
-      return;
+      return nullptr;
     }
   }
   out_.write('%');
   out_.write(name);
   out_.write(closer);
+  return nullptr;
+}
+
+// The same, where the output is taken up to where it stands.
+void Expander::end_reference(std::string_view name, char closer,
+                             const char *readable_end) {
+  char *out = out_.reserve(sizeof(Remembered::output));
+  if (char *end = put_reference(out, out + sizeof(Remembered::output), name,
+                                closer, readable_end))
+    out_.commit(end);
 }
 
 PCTSWAP_ALWAYS_INLINE const Expander::Remembered &
@@ -185,12 +268,18 @@ Expander::NameKey::NameKey(std::string_view name, const char *readable_end)
       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  // Most names fill no more than the first two words.
   const unsigned char *keep = kFirstBytes + kLongestRemembered - name.size();
-  for (std::size_t i = 0; i < kLongestRemembered / 8; ++i) {
-    std::uint64_t word, mask;
-    std::memcpy(&word, name.data() + 8 * i, 8);
-    std::memcpy(&mask, keep + 8 * i, 8);
-    words[i] = word & mask;
+  std::uint64_t mask[2];
+  std::memcpy(words, name.data(), 16);
+  std::memcpy(mask, keep, 16);
+  words[0] &= mask[0];
+  words[1] &= mask[1];
+  if (name.size() > 16) {
+    std::memcpy(words + 2, name.data() + 16, 16);
+    std::memcpy(mask, keep + 16, 16);
+    words[2] &= mask[0];
+    words[3] &= mask[1];
   }
 }
 

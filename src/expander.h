@@ -14,6 +14,7 @@
 
 #include "environment.h"
 #include "text_mode.h"
+#include "window.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,7 @@ public:
   void finish();
 
 private:
+  const char *settle_window(const char *percent, const char *end);
   const char *settle_reference(const char *p, const char *end);
   const char *collect(const char *p, const char *end);
   // A name of up to kLongestRemembered bytes in four words, zero past its
@@ -48,11 +50,13 @@ private:
     std::string_view text() const {
       return std::string_view(reinterpret_cast<const char *>(words), size);
     }
-    // Compared whole, without a branch for each word.
+    // Compared without a branch for each word, and only as far as the
+    // first two words for the many names that fit in them.
     bool operator==(const NameKey &other) const {
       return ((size ^ other.size) | (words[0] ^ other.words[0]) |
-              (words[1] ^ other.words[1]) | (words[2] ^ other.words[2]) |
-              (words[3] ^ other.words[3])) == 0;
+              (words[1] ^ other.words[1])) == 0 &&
+             (size <= 16 ||
+              ((words[2] ^ other.words[2]) | (words[3] ^ other.words[3])) == 0);
     }
 
     std::uint64_t words[kLongestRemembered / 8] = {};
@@ -69,6 +73,15 @@ private:
     char output[2 * (kLongestRemembered + 2)]; // holds any write-back
   };
 
+  // The most that settle_window() stores at one reservation: the text of a
+  // window with a CR for each byte, and an answer for each reference in it.
+  static constexpr std::size_t kWindowOutput =
+      2 * Window::kSize + Window::kSize / 3 * sizeof(Remembered::output) +
+      kOverstore;
+  static_assert(kWindowOutput <= TextOutput::kLargestReserve);
+
+  char *put_reference(char *out, const char *out_limit, std::string_view name,
+                      char closer, const char *readable_end);
   void end_reference(std::string_view name, char closer,
                      const char *readable_end);
   const Remembered &remembered(const NameKey &name);

@@ -65,11 +65,10 @@ std::uint64_t load_word(const char *begin, const char *p, const char *end) {
 // Copies [p, end) to out with every LF written as CR LF, and returns the end
 // of what it wrote. The vector and word steps store 16 or 8 bytes at a time,
 // past the end of what they keep, so out needs room for twice the input and
-// kStoreSlack more before out_limit.
+// 16 bytes more before out_limit.
 char *expand_lines(char *out, const char *out_limit, const char *p,
                    const char *end) {
-  assert(out_limit - out >=
-         2 * (end - p) + std::ptrdiff_t(TextOutput::kStoreSlack));
+  assert(out_limit - out >= 2 * (end - p) + 16);
   (void)out_limit;
 #if defined(PCTSWAP_SSE2)
   while (end - p >= 16) {
@@ -138,17 +137,17 @@ bool input_goes_on_after(const char *ctrl_z, std::string_view block,
 }
 
 TextOutput::TextOutput(RawOutput &raw, std::size_t buffer_size)
-    : raw_(raw), buffer_(new char[buffer_size + kStoreSlack]),
+    : raw_(raw), buffer_(new char[buffer_size + kLargestReserve]),
       capacity_(buffer_size) {}
 
 void TextOutput::write(std::string_view text) {
   const char *p = text.data();
   const char *end = p + text.size();
   char *start = buffer_.get();
-  char *limit = start + capacity_ + kStoreSlack;
+  char *limit = start + capacity_ + kLargestReserve;
   while (p != end && error_ == 0) {
     std::size_t left = static_cast<std::size_t>(end - p);
-    std::size_t room = capacity_ - used_;
+    std::size_t room = this->room();
     if (room == 0) {
       flush();
     } else if (left <= room / 2 || room / 2 >= kShortestExpansion) {
@@ -196,10 +195,10 @@ int TextOutput::flush() {
 }
 
 void TextOutput::append(const char *bytes, std::size_t size) {
-  while (error_ == 0 && size > capacity_ - used_) {
-    std::size_t room = capacity_ - used_;
+  while (error_ == 0 && size > room()) {
+    std::size_t room = this->room();
     std::memcpy(buffer_.get() + used_, bytes, room);
-    used_ = capacity_;
+    used_ += room;
     bytes += room;
     size -= room;
     flush();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 
 namespace pctswap {
 
@@ -58,6 +59,50 @@ inline const char *find_run_end(const char *p, const char *end, bool after_cr) {
     if (stops_run<Stop>(p[-1], *p))
       return p;
   return end;
+}
+
+// Puts count CR LF pairs at out, 8 a step, and returns their end: the LFs
+// of empty lines, each with the CR that text mode puts before a bare LF. It
+// stores up to 14 bytes past that end, before out_limit.
+PCTSWAP_ALWAYS_INLINE char *put_line_ends(char *out, const char *out_limit,
+                                          std::size_t count) {
+  static const char kLineEnds[17] = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+  for (std::size_t at = 0; at < 2 * count; at += 16) {
+    assert(out + at + 16 <= out_limit);
+    copy16(out + at, kLineEnds);
+  }
+  (void)out_limit;
+  return out + 2 * count;
+}
+
+// Stores the 16 bytes at in at out with a CR put before each LF that lfs
+// marks (bit i for in[i]), and returns how many CRs it put. The step is
+// stored whole; then, from each LF on, the rest of it again, one byte
+// further on, with the CR in the gap. The first LF, all that most steps
+// hold, takes no branch: where there is none, its position is 16, and the
+// copy and the CR land past what the step keeps. It reads up to 32 bytes
+// from in, before readable_end, and stores up to 48 from out, before
+// out_limit.
+PCTSWAP_ALWAYS_INLINE unsigned put_step(char *out, const char *out_limit,
+                                        const char *in, std::uint32_t lfs,
+                                        const char *readable_end) {
+  assert(in + 32 <= readable_end && out + 48 <= out_limit);
+  (void)out_limit, (void)readable_end;
+  copy16(out, in);
+  unsigned first = lowest_bit(lfs | 0x10000);
+  copy16(out + first + 1, in + first);
+  out[first] = '\r';
+  unsigned added = lfs != 0;
+  for (lfs &= lfs - 1; lfs != 0;) { // short lines
+    // LFs in a row, with empty lines between them, all at once.
+    unsigned next = lowest_bit(lfs);
+    unsigned in_a_row = lowest_bit(~(lfs >> next));
+    put_line_ends(out + next + added, out_limit, in_a_row);
+    added += in_a_row;
+    copy16(out + next + in_a_row + added, in + next + in_a_row);
+    lfs &= ~std::uint32_t{0} << (next + in_a_row);
+  }
+  return added;
 }
 
 // Where copy_lines got to in the input and in its output.

@@ -508,5 +508,85 @@ TEST(ExpanderTest, NamesThatDifferInOneByteKeepTheirOwnAnswers) {
   }
 }
 
+// Long texts made of the pieces of real templates: words, line ends of
+// both kinds and empty lines, references to names of every length, defined
+// or not, in either case, broken off by a space or left open, and now and
+// then a NUL, a tab or a Ctrl-Z. Read in blocks of any size, they reach the
+// 64-byte windows in every position: references that close within a window
+// or run past it, several to a window, windows one after another.
+TEST(ExpanderTest, MatchesTheModelOnLongTemplates) {
+  const std::string long_value(90, 'v');
+  const std::string long_name(40, 'N');
+  const std::vector<std::string> environment = {
+      "A=1",
+      "a=twin",
+      "AB=x\ny",
+      "PATH=/usr/bin",
+      "E=",
+      "P=%A%",
+      "LONG=" + long_value,
+      long_name + "=long name",
+      "Abcdefghijklmnopqrstuvwxyz_01234=32 bytes"};
+  const std::vector<std::string_view> entries(environment.begin(),
+                                              environment.end());
+  const std::vector<std::string> names = {"A",
+                                          "a",
+                                          "ab",
+                                          "path",
+                                          "Path",
+                                          "E",
+                                          "p",
+                                          "long",
+                                          "",
+                                          "NOT_SET",
+                                          "not_a_variable_at_all",
+                                          long_name,
+                                          "abcdefghijklmnopqrstuvwxyz_01234",
+                                          "abcdefghijklmnopqrstuvwxyz_0123X"};
+  std::uint32_t state = 7;
+  auto next = [&state](std::uint32_t below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % below;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    for (std::size_t size = 100 + next(3000); text.size() < size;) {
+      std::uint32_t kind = next(100);
+      const std::string &name =
+          names[next(static_cast<std::uint32_t>(names.size()))];
+      if (kind < 30)
+        text += std::string(1 + next(8), static_cast<char>('a' + next(26)));
+      else if (kind < 45)
+        text += ' ';
+      else if (kind < 55)
+        text += next(2) != 0 ? "\n" : "\r\n";
+      else if (kind < 58)
+        text += std::string(1 + next(40), '\n');
+      else if (kind < 85)
+        text += "%" + name + "%";
+      else if (kind < 92)
+        text += "%" + name + " ";
+      else if (kind < 96)
+        text += "%" + name;
+      else if (kind < 98)
+        text += next(2) != 0 ? '\r' : '\t';
+      else if (next(10) == 0)
+        text += next(3) != 0 ? std::string(1, '\0') : std::string("\x1a");
+    }
+    std::vector<std::string> blocks;
+    std::size_t largest = round % 4 == 0 ? text.size() : 1 + next(1000);
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t size = 1 + next(static_cast<std::uint32_t>(largest));
+      blocks.push_back(text.substr(at, size));
+      at += size;
+    }
+    bool device = round % 3 == 0;
+    std::size_t buffer_size = round % 2 == 0 ? 64 * 1024 : 1 + next(5000);
+    ASSERT_EQ(expand(entries, blocks, device, buffer_size),
+              pctswap_model::expected_output(environment, blocks, device))
+        << "round " << round << ", input: " << text;
+  }
+}
+
 } // namespace
 } // namespace pctswap

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace pctswap {
 namespace {
@@ -203,6 +204,60 @@ TEST(TextOutputTest, LongUnchangedRunsAreWrittenWhole) {
   EXPECT_EQ(raw.text(), "head\r" + input.substr(4));
   ASSERT_EQ(raw.writes.size(), 2u);
   EXPECT_GT(raw.writes[1].size(), 190000u);
+}
+
+// put_text() against the plain rule, for every size of input and LFs
+// marked at random, on both of its paths: 16 bytes a step where it may read
+// past the input, a byte at a time where it may not. No store may reach past
+// the limit it is given.
+TEST(PutTextTest, PutsACrBeforeEveryMarkedLf) {
+  std::string input = random_text(500, "ab\r\n\n\n\n%", 99);
+  std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+  for (std::size_t size = 0; size <= 64; ++size) {
+    for (int round = 0; round < 60; ++round) {
+      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+      const char *p = input.data() + seed % 300;
+      std::uint64_t lfs = 0;
+      for (std::size_t i = 0; i < 64; ++i)
+        lfs |= std::uint64_t{p[i] == '\n'} << i;
+      // All the LFs, most, or one: lines of every length, blank ones too.
+      std::uint64_t marks = round % 3 == 0   ? lfs
+                            : round % 3 == 1 ? lfs & (seed >> 3 | seed >> 9)
+                                             : lfs & -lfs;
+      std::string expected;
+      for (std::size_t i = 0; i < size; ++i) {
+        if (marks >> i & 1)
+          expected += '\r';
+        expected += p[i];
+      }
+      for (const char *readable_end : {p + size, p + size + 64}) {
+        const std::size_t room = 2 * size + kOverstore;
+        std::string buffer(room + 16, '#');
+        char *out = buffer.data();
+        char *end = put_text(out, out + room, p, size, marks, readable_end);
+        ASSERT_EQ(std::string(out, end), expected)
+            << "size " << size << ", marks " << marks;
+        EXPECT_EQ(buffer.substr(room), std::string(16, '#'))
+            << "stored past its limit";
+      }
+    }
+  }
+}
+
+TEST(TextOutputTest, ReserveWritesOutWhatIsGatheredWhenRoomRunsShort) {
+  RecordingOutput raw;
+  TextOutput out(raw, 100);
+  char *at = out.reserve(50);
+  std::memset(at, 'a', 60);
+  out.commit(at + 60);
+  EXPECT_TRUE(raw.writes.empty());
+  at = out.reserve(50);
+  std::memset(at, 'b', 50);
+  out.commit(at + 50);
+  out.flush();
+  ASSERT_EQ(raw.writes.size(), 2u);
+  EXPECT_EQ(raw.writes[0], std::string(60, 'a'));
+  EXPECT_EQ(raw.writes[1], std::string(50, 'b'));
 }
 
 TEST(TextModeTest, CtrlZEndsAFileAndADeviceOnlyAtABlockStart) {
