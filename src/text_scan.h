@@ -119,64 +119,38 @@ inline constexpr std::size_t kLongestCopy = 1024;
 // that no CR precedes, up to the first Stop byte or Ctrl-Z. It returns at
 // that byte, or earlier where the rest is left to the caller: after
 // kLongestCopy bytes, with fewer than 32 bytes of input left, or with too
-// little room in out: it may store up to out_limit, 16 bytes past what it
-// keeps. after_cr tells whether the byte before p is a CR, and is kept up
-// to date.
+// little room in out: it may store up to out_limit, 48 bytes past where it
+// begins a step. after_cr tells whether the byte before p is a CR, and is kept
+// up to date.
 template <char Stop>
 inline Copied copy_lines(const char *p, const char *end, char *out,
                          const char *out_limit, bool &after_cr) {
-#if defined(PCTSWAP_SSE2)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i stop_byte = _mm_set1_epi8(Stop);
-  const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
-  auto mask = [](__m128i flags) {
-    return static_cast<unsigned>(_mm_movemask_epi8(flags));
-  };
-  auto load = [](const char *at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-  };
+#if defined(PCTSWAP_VECTOR16)
   if (end - p < 32)
     return {p, out};
-  // A step reads 32 bytes of input, keeps at most 17 bytes and stores up to
-  // 16 bytes past them.
+  // A step reads 32 bytes of input and stores up to 48 bytes.
   const char *last_step =
       p + std::min<std::ptrdiff_t>(end - p - 32, kLongestCopy);
-  const char *out_last_step = out_limit - 17 - 16;
+  const char *out_last_step = out_limit - 48;
   const char *start = p;
-  // The byte before each of the 16 at p. Here, where the byte before p may
-  // lie outside the input, it comes from after_cr; later steps read it.
-  __m128i bytes = load(p);
-  __m128i before = _mm_or_si128(_mm_slli_si128(bytes, 1),
-                                _mm_cvtsi32_si128(after_cr ? '\r' : 0));
+  std::uint32_t cr_before = after_cr; // the byte before the step is a CR
   while (p <= last_step && out <= out_last_step) {
-    bytes = load(p);
-    unsigned bare_lfs = mask(_mm_andnot_si128(_mm_cmpeq_epi8(before, cr),
-                                              _mm_cmpeq_epi8(bytes, lf)));
-    unsigned others = mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, stop_byte),
-                                        _mm_cmpeq_epi8(bytes, ctrl_z)));
-    // The step is copied whole; a CR goes in at the first LF, and the rest
-    // of the step is stored again one byte further on. Without an LF, at is
-    // 16: the CR and the second store land where the next step stores
-    // anyway.
-    unsigned at = lowest_bit(bare_lfs | others | 0x10000);
-    assert(p + at + 16 <= end && out + at + 1 + 16 <= out_limit);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), bytes);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + 1), load(p + at));
-    out[at] = '\r';
-    if ((others | (bare_lfs & (bare_lfs - 1))) == 0) {
-      // At most one LF, the common case, taken without a branch.
-      out += 16 + (bare_lfs != 0);
-      p += 16;
-    } else if (others & (1u << at)) { // the Stop byte or Ctrl-Z
-      out += at;
-      p += at;
+    Bytes16 bytes = Bytes16::load(p);
+    std::uint32_t crs = bytes.equal('\r').bits();
+    std::uint32_t bare_lfs = bytes.equal('\n').bits() & ~(crs << 1 | cr_before);
+    std::uint32_t others = (bytes.equal(Stop) | bytes.equal(kCtrlZ)).bits();
+    if (others != 0) { // the step up to the Stop byte or Ctrl-Z
+      unsigned kept = lowest_bit(others);
+      out += kept +
+             put_step(out, out_limit, p, bare_lfs & ((1u << kept) - 1), end);
+      p += kept;
       break;
-    } else { // one LF of several: the next step begins after it
-      out += at + 2;
-      p += at + 1;
     }
-    before = load(p - 1);
+    // A whole step, the common case: where the next one begins in the input
+    // does not wait for this one's work.
+    out += 16 + put_step(out, out_limit, p, bare_lfs, end);
+    p += 16;
+    cr_before = crs >> 15;
   }
   if (p != start)
     after_cr = p[-1] == '\r';

@@ -127,25 +127,30 @@ std::string composed_text_mode(const std::string &input, bool after_cr) {
 // Runs through pieces of every size up to a few vector steps, and the CR
 // state carried from piece to piece.
 TEST(TextOutputTest, PassThroughPutsACrBeforeEveryBareLf) {
-  std::string input = random_text(30000, "ab\r\n\r\n", 777);
-  input += random_text(300, "xy", 1) + '%' + random_text(100, "\n\r", 2);
-  std::string expected = composed_text_mode(input, false);
-  for (std::size_t piece_size : {1, 2, 15, 16, 17, 63, 64, 65, 200, 70000}) {
-    RecordingOutput raw;
-    TextOutput out(raw, 4096);
-    bool after_cr = false;
-    const char *stopped = nullptr;
-    for (std::size_t at = 0; at < input.size() && !stopped; at += piece_size) {
-      const char *begin = input.data() + at;
-      const char *end = begin + std::min(piece_size, input.size() - at);
-      const char *stop = pass_through(out, begin, end, after_cr);
-      if (stop != end)
-        stopped = stop;
+  // Lines of every length, short ones and runs of empty ones among them.
+  for (const char *alphabet : {"ab\r\n\r\n", "a\n\n", "\n\n\n\n\n\n\r\na"}) {
+    std::string input = random_text(30000, alphabet, 777);
+    input += random_text(300, "xy", 1) + '%' + random_text(100, "\n\r", 2);
+    std::string expected = composed_text_mode(input, false);
+    for (std::size_t piece_size : {1, 2, 15, 16, 17, 63, 64, 65, 200, 70000}) {
+      RecordingOutput raw;
+      TextOutput out(raw, 4096);
+      bool after_cr = false;
+      const char *stopped = nullptr;
+      for (std::size_t at = 0; at < input.size() && !stopped;
+           at += piece_size) {
+        const char *begin = input.data() + at;
+        const char *end = begin + std::min(piece_size, input.size() - at);
+        const char *stop = pass_through(out, begin, end, after_cr);
+        if (stop != end)
+          stopped = stop;
+      }
+      out.flush();
+      EXPECT_EQ(raw.text(), expected)
+          << "pieces of " << piece_size << ", alphabet " << alphabet;
+      ASSERT_NE(stopped, nullptr);
+      EXPECT_EQ(*stopped, '%');
     }
-    out.flush();
-    EXPECT_EQ(raw.text(), expected) << "pieces of " << piece_size;
-    ASSERT_NE(stopped, nullptr);
-    EXPECT_EQ(*stopped, '%');
   }
 }
 
