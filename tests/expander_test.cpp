@@ -341,24 +341,31 @@ void check_runs_end_at_their_stop(const std::string &head,
   const std::vector<std::string> environment = {"A=1"};
   Environment index({environment.begin(), environment.end()},
                     platform::fold_case);
-  const std::string tail = "A% " + std::string(100, 'b') + "\n";
+  // After the stop, a reference soon, or nothing for the widest step to
+  // stop at but the stop itself.
+  const std::string tails[] = {"A% " + std::string(100, 'b') + "\n",
+                               std::string(100, 'b') + "\n"};
   const std::string next = "next %A%\n";
   for (const std::string &filler : fillers) {
     for (char stop : {'\n', kCtrlZ, '%'}) {
       for (std::size_t length = 0; length <= longest; ++length) {
-        std::string text =
-            head + repeat(filler, length / filler.size() + 1).substr(0, length);
-        text += stop + tail;
-        for (bool device : {false, true}) {
-          std::string expected =
-              pctswap_model::expected_output(environment, {text, next}, device);
-          for (std::size_t offset = 0; offset < 64; ++offset) {
-            Placed placed(text, offset);
-            RecordingOutput raw;
-            run_core(index, raw, {placed.text(), next}, device, 4096);
-            ASSERT_EQ(raw.text(), expected)
-                << "run of " << length << " x \"" << filler << "\", stop "
-                << int(stop) << ", offset " << offset << ", device " << device;
+        for (const std::string &tail : tails) {
+          std::string text =
+              head +
+              repeat(filler, length / filler.size() + 1).substr(0, length);
+          text += stop + tail;
+          for (bool device : {false, true}) {
+            std::string expected = pctswap_model::expected_output(
+                environment, {text, next}, device);
+            for (std::size_t offset = 0; offset < 64; ++offset) {
+              Placed placed(text, offset);
+              RecordingOutput raw;
+              run_core(index, raw, {placed.text(), next}, device, 4096);
+              ASSERT_EQ(raw.text(), expected)
+                  << "run of " << length << " x \"" << filler << "\", stop "
+                  << int(stop) << ", offset " << offset << ", device " << device
+                  << ", tail " << tail.substr(0, 3);
+            }
           }
         }
       }
