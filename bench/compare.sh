@@ -81,6 +81,8 @@ measure extra_env "$rounds" "$pctswap" dense.txt \
   -- -e env_extra.txt "$pctswap" dense.txt
 measure extra_env_memory -e env_extra.txt 5 cat dense.txt -- "$pctswap" dense.txt
 measure unterminated 5 cat unterminated.txt -- "$pctswap" unterminated.txt
+measure lines "$rounds" cat lines.txt -- "$pctswap" lines.txt
+measure empty_lines "$rounds" cat empty_lines.txt -- "$pctswap" empty_lines.txt
 
 echo "== core throughput in-process" >&2
 mapfile -t base <env.txt

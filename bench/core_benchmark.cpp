@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <memory>
 
 using namespace pctswap;
@@ -71,6 +73,9 @@ const std::string &plain(bench::LineEnds line_ends) {
 
 void BM_Dense(benchmark::State &state) {
   measure(state, dense(), bench::template_environment());
+  // Every percent sign of the template belongs to a reference.
+  state.counters["references"] =
+      static_cast<double>(std::count(dense().begin(), dense().end(), '%') / 2);
 }
 
 void BM_DenseWithExtraEnvironment(benchmark::State &state) {

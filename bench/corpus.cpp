@@ -141,6 +141,20 @@ std::string make_unterminated(std::size_t size) {
   return out;
 }
 
+std::string make_numbered_lines(std::size_t count) {
+  std::string out;
+  out.reserve(count * 9);
+  for (std::size_t i = 1; i <= count; ++i) {
+    out += std::to_string(i);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string make_empty_lines(std::size_t count) {
+  return std::string(count, '\n');
+}
+
 std::vector<std::string> template_environment() {
   return {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=/home/bench", "USER=bench",
           "TEMP=/tmp", "LANG=C.UTF-8"};

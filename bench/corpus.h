@@ -39,6 +39,12 @@ std::string make_distinct_names(std::size_t count, bool percent);
 // One percent sign followed by size letters: a reference that never closes.
 std::string make_unterminated(std::size_t size);
 
+// The numbers 1 to count, one a line, as seq writes them: short LF lines.
+std::string make_numbered_lines(std::size_t count);
+
+// count LFs: nothing but empty lines.
+std::string make_empty_lines(std::size_t count);
+
 // The variables the templates refer to, as NAME=value entries; TIME and the
 // names beginning with NOT_ are left undefined on purpose.
 std::vector<std::string> template_environment();

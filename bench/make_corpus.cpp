@@ -5,6 +5,8 @@
 //   dollar.txt          the template with ${NAME} references, for envsubst
 //   head.txt            the template's first 1 KiB
 //   unterminated.txt    one percent sign and 64 MiB of letters
+//   lines.txt           the numbers 1 to 20 million, one a line (169 MB)
+//   empty_lines.txt     64 MiB of LFs
 //   distinct.txt        references to different names, none defined
 //   distinct_plain.txt  the same without its percent signs
 //   env.txt             the variables the templates use, one NAME=value a line
@@ -19,7 +21,9 @@
 //   env_long.txt        fifteen entries of 120 KB full of "="
 // Usage: make_corpus FOLDER [MEBIBYTES]
 // The templates are MEBIBYTES long (256 by default); the distinct names are
-// 6.3 million for 256, and as many in proportion for other sizes.
+// 6.3 million for 256, the numbered lines 20 million and the empty ones a
+// quarter of the templates' size, and as many in proportion for other
+// sizes.
 #include "corpus.h"
 
 #include <cstdio>
@@ -92,6 +96,14 @@ int main(int argc, char **argv) {
        }},
       {"unterminated.txt",
        [](std::size_t, std::size_t) { return make_unterminated(64 << 20); }},
+      {"lines.txt",
+       [](std::size_t size, std::size_t) {
+         return make_numbered_lines(20000000 * (size >> 20) / 256);
+       }},
+      {"empty_lines.txt",
+       [](std::size_t size, std::size_t) {
+         return make_empty_lines(size / 4);
+       }},
       {"distinct.txt",
        [](std::size_t, std::size_t names) {
          return make_distinct_names(names, true);

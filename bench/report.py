@@ -57,7 +57,12 @@ add(f"plain text, LF and CR LF lines ({size})", "unix2dos",
 distinct = runs("distinct")
 add("references to different undefined names, C.UTF-8",
     "pctswap on the same text without percent signs", distinct[1][WALL],
-    distinct[0][WALL], 10)
+    distinct[0][WALL], 5)
+numbered, empty = runs("lines"), runs("empty_lines")
+add("short lines: the numbers 1 to 20 million (169 MB at 256 MiB)", "cat",
+    numbered[1][WALL], numbered[0][WALL], 1.2)
+add(f"nothing but LFs ({int(size_mib) // 4} MiB)", "cat", empty[1][WALL],
+    empty[0][WALL], 2.5)
 # The first command saw no more variables, the second one more, named with
 # eight characters like the references, which makes every reference a
 # lookup; the others 10,000 more of one shape each.
@@ -149,6 +154,21 @@ for benchmark in core["benchmarks"]:
                      f"at least {target:,} MB/s | {met} |")
     else:
         lines.append(f"| {name} | {rate:,.0f} MB/s | | |")
+
+# What a reference adds to the time of the text around it, in-process: the
+# template against the same text without references.
+times = {b["name"]: b["cpu_time"] for b in core["benchmarks"]}
+dense_run = next(b for b in core["benchmarks"] if b["name"] == "BM_Dense")
+if "BM_Plain" in times and "references" in dense_run:
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[dense_run["time_unit"]]
+    per_reference = ((times["BM_Dense"] - times["BM_Plain"]) * scale /
+                     dense_run["references"])
+    met = "yes" if per_reference <= 6 else "**no**"
+    lines += ["", "What each reference adds, in-process (BM_Dense against "
+              "BM_Plain, the same text without references):", "",
+              "| measure | value | target | met? |", "|---|---|---|---|",
+              f"| time per reference | {per_reference:.1f} ns | at most 6 ns "
+              f"| {met} |"]
 
 with open(markdown_path, "w") as file:
     file.write("\n".join(lines) + "\n")
