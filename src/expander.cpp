@@ -104,13 +104,15 @@ PCTSWAP_ALWAYS_INLINE const char *Expander::settle_window(const char *percent,
       // but for a few, need no search.
       std::uint64_t ends = window.name_ends & bits_above(at);
       std::size_t name_end = lowest_bit_or(ends, 0);
-      if (ends != 0 && p[name_end] == '%') {
+      if (ends != 0 && p[name_end] == '%' &&
+          name_end - at - 1 <= environment_.longest_name()) {
         out = put_reference(out, out_limit, range(p + at + 1, p + name_end),
                             '%', end);
         if (out == nullptr)
           reserve();
-      } else if (ends != 0 && p[name_end] == ' ') {
-        // Broken off: text as it came, the percent sign too.
+      } else if (ends != 0 && (p[name_end] == ' ' || p[name_end] == '%')) {
+        // Broken off, or a name longer than any variable's: text as it
+        // came, the percent signs too.
         out = put_text(out, out_limit, p + at, name_end + 1 - at, 0, end);
       } else if (p + at != percent) {
         out_.commit(out);
