@@ -139,7 +139,11 @@ std::optional<std::string_view> Environment::find(std::string_view name) {
   if (first_end == kInvalid)
     return std::nullopt;
   std::string_view first_key(key_.data(), first_end);
-  std::size_t slot = slot_for(first_key, hash_bytes(first_key));
+  std::uint64_t hash = hash_bytes(first_key);
+  std::size_t bit = bit_seen(hash);
+  if ((hashes_seen_[bit / 64] >> bit % 64 & 1) == 0)
+    return std::nullopt;
+  std::size_t slot = slot_for(first_key, hash);
   std::uint32_t entry = checks_[slot] != 0 ? firsts_[slot] : kNoEntry;
   if (name_equals == std::string_view::npos) {
     // Every entry here has the same first name, case ignored; the name
@@ -204,6 +208,7 @@ void Environment::build_index() {
     size *= 2;
   checks_.assign(size, 0);
   firsts_.assign(size, kNoEntry);
+  hashes_seen_.assign(size * 16 / 64, 0);
   next_alike_.assign(entries_.size(), kNoEntry);
   // From the last entry to the first, each put at the head of its slot's
   // list, so that every list is in the environment's order.
@@ -217,6 +222,8 @@ void Environment::build_index() {
     std::uint64_t hash = hash_bytes(key);
     std::size_t slot = slot_for(key, hash);
     checks_[slot] = check_bits(hash);
+    std::size_t bit = bit_seen(hash);
+    hashes_seen_[bit / 64] |= std::uint64_t{1} << bit % 64;
     next_alike_[entry] = firsts_[slot];
     firsts_[slot] = entry;
   }
@@ -257,6 +264,15 @@ PCTSWAP_ALWAYS_INLINE std::size_t Environment::slot_for(std::string_view key,
       break;
   }
   return i;
+}
+
+// The bit of hashes_seen_ for hash. From bit 24 on, the hash's bits are
+// neither the slot's, the low ones of an index of up to 2^20 slots, nor the
+// check's, the top 16: a name that misses its slot's check still meets the
+// test of hashes_seen_ by chance only.
+PCTSWAP_ALWAYS_INLINE std::size_t
+Environment::bit_seen(std::uint64_t hash) const {
+  return static_cast<std::size_t>(hash >> 24) & (hashes_seen_.size() * 64 - 1);
 }
 
 // Writes the key of text into buffer from at on, and returns where the key

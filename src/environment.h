@@ -52,6 +52,7 @@ private:
   void build_index();
   bool user_fold_is_ascii();
   std::size_t slot_for(std::string_view key, std::uint64_t hash);
+  std::size_t bit_seen(std::uint64_t hash) const;
   std::size_t fold(std::string_view text, std::string &buffer, std::size_t at);
   std::size_t fold_by_user(std::string_view text, std::string &buffer,
                            std::size_t at);
@@ -67,6 +68,11 @@ private:
   // regard to letter case. A lookup that misses reads only checks_.
   std::vector<std::uint16_t> checks_; // bits of the hash; 0 marks an empty slot
   std::vector<std::uint32_t> firsts_; // the first entry of each slot's name
+  // A bit for each of 16 times as many hashes as there are slots, set where
+  // some first name's hash falls. Most lookups that miss end at its test, a
+  // branch that a run of misses predicts, instead of a walk through a run
+  // of slots whose length the data decides.
+  std::vector<std::uint64_t> hashes_seen_;
   // The next entry with the same first name, case ignored, in the
   // environment's order.
   std::vector<std::uint32_t> next_alike_;
