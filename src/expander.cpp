@@ -250,8 +250,10 @@ void Expander::remember(Remembered &place, const NameKey &name) {
       return;
     }
   } else {
-    out = translate(name.text(), translate("%", out, out_end), out_end);
-    out = translate("%", out, out_end);
+    // The reference as it came in; its percent signs need no translation.
+    *out++ = '%';
+    out = translate_padded(name.text().data(), name.size, out, out_end - 1);
+    *out++ = '%';
   }
   place.output_size = static_cast<std::uint32_t>(out - place.output);
 }

@@ -121,14 +121,21 @@ char *expand_lines(char *out, const char *out_limit, const char *p,
 } // namespace
 
 char *translate(std::string_view text, char *out, const char *out_end) {
-  for (char byte : text) {
-    if (out_end - out < (byte == '\n' ? 2 : 1))
+  const char *p = text.data();
+  const char *end = p + text.size();
+  for (;;) {
+    const char *lf = find_byte(p, end, '\n');
+    std::size_t run = static_cast<std::size_t>(lf - p);
+    if (static_cast<std::size_t>(out_end - out) < run + (lf != end ? 2 : 0))
       return nullptr;
-    if (byte == '\n')
-      *out++ = '\r';
-    *out++ = byte;
+    std::memcpy(out, p, run);
+    out += run;
+    if (lf == end)
+      return out;
+    *out++ = '\r';
+    *out++ = '\n';
+    p = lf + 1;
   }
-  return out;
 }
 
 bool input_goes_on_after(const char *ctrl_z, std::string_view block,

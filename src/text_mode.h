@@ -37,6 +37,24 @@ bool input_goes_on_after(const char *ctrl_z, std::string_view block,
 // of what it put, or null when that does not fit before out_end.
 char *translate(std::string_view text, char *out, const char *out_end);
 
+// The same for a text of at most 32 bytes that begins 32 bytes which may all
+// be read, such as a name of the memory of answers, where out has room for
+// 32: a text without an LF, as names are, is copied whole.
+PCTSWAP_ALWAYS_INLINE char *translate_padded(const char *text, std::size_t size,
+                                             char *out, const char *out_end) {
+  assert(size <= 32 && out + 32 <= out_end);
+#if defined(PCTSWAP_VECTOR16)
+  std::uint32_t lfs = Bytes16::load(text).equal('\n').bits() |
+                      Bytes16::load(text + 16).equal('\n').bits() << 16;
+  if ((lfs & bits_below(size)) == 0) {
+    copy16(out, text);
+    copy16(out + 16, text + 16);
+    return out + size;
+  }
+#endif
+  return translate(std::string_view(text, size), out, out_end);
+}
+
 // The most that put_text() stores past the end of what it keeps: a copy of
 // 64 bytes that may begin one byte past it.
 inline constexpr std::size_t kOverstore = 65;

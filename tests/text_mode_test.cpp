@@ -249,6 +249,49 @@ TEST(PutTextTest, PutsACrBeforeEveryMarkedLf) {
   }
 }
 
+// The translation of the program's own text against the plain rule, for
+// every size and LFs anywhere, with room to spare, just enough and a byte
+// short. translate_padded() reads 32 bytes from the text's start, and the
+// bytes past its end hold LFs too.
+TEST(TranslateTest, PutsEveryLfAsCrLfWhereItFits) {
+  std::string input = random_text(200, "ab\n\n%", 7);
+  for (std::size_t at = 0; at < 100; at += 7) {
+    for (std::size_t size = 0; size <= 32; ++size) {
+      std::string_view text(input.data() + at, size);
+      std::string expected;
+      for (char byte : text) {
+        if (byte == '\n')
+          expected += '\r';
+        expected += byte;
+      }
+      auto check = [&](std::size_t room, bool padded) {
+        std::string buffer(room + 16, '#');
+        char *out = buffer.data();
+        char *end = padded
+                        ? translate_padded(text.data(), size, out, out + room)
+                        : translate(text, out, out + room);
+        if (expected.size() > room) {
+          EXPECT_EQ(end, nullptr) << "room " << room;
+        } else {
+          ASSERT_NE(end, nullptr) << "room " << room;
+          EXPECT_EQ(std::string(out, end), expected) << "room " << room;
+        }
+        EXPECT_EQ(buffer.substr(room), std::string(16, '#'))
+            << "stored past its limit";
+      };
+      for (std::size_t room :
+           {expected.size(), expected.size() + 1, std::size_t{80}}) {
+        check(room, false);
+        if (room >= 32)
+          check(room, true);
+      }
+      if (!expected.empty())
+        check(expected.size() - 1, false);
+      check(32, true);
+    }
+  }
+}
+
 TEST(TextOutputTest, ReserveWritesOutWhatIsGatheredWhenRoomRunsShort) {
   RecordingOutput raw;
   TextOutput out(raw, 100);
