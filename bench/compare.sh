@@ -60,8 +60,11 @@ measure envsubst -i dollar.txt "$slow_rounds" envsubst -- "$pctswap" dense.txt
 measure perl "$slow_rounds" perl -pe "$perl_expand" dense.txt \
   -- "$pctswap" dense.txt
 measure unix2dos -i plain.txt "$slow_rounds" unix2dos -- "$pctswap" plain.txt
+# The one variable of env_one.txt, named with eight characters like the
+# references, makes each of them a lookup that misses; without it, no name
+# is looked up (see shapes below).
 measure distinct "$rounds" "$pctswap" distinct_plain.txt \
-  -- "$pctswap" distinct.txt
+  -- -e env_one.txt "$pctswap" distinct.txt
 # Lookups that miss, with 10,000 more variables of each shape, against none
 # more. With none, the references' names of eight letters are longer than
 # every variable's and are not looked up at all; the one variable of

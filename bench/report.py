@@ -55,7 +55,7 @@ add(f"reference-dense template ({size})",
 add(f"plain text, LF and CR LF lines ({size})", "unix2dos",
     unix2dos[1][WALL], unix2dos[0][WALL], 0.12)
 distinct = runs("distinct")
-add("references to different undefined names, C.UTF-8",
+add("references to different undefined names, C.UTF-8, each a lookup",
     "pctswap on the same text without percent signs", distinct[1][WALL],
     distinct[0][WALL], 5)
 numbered, empty = runs("lines"), runs("empty_lines")
