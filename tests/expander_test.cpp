@@ -306,23 +306,19 @@ TEST(ExpanderTest, MatchesTheModelOnRandomInput) {
   const std::vector<std::string_view> entries(environment.begin(),
                                               environment.end());
   const char alphabet[] = "aAbB%% =\r\n\r\n\x1a\0";
-  std::uint32_t state = 2024;
-  auto next = [&state](std::uint32_t below) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 8) % below;
-  };
+  testing::Random random(2024);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
-    for (std::size_t size = next(60); text.size() < size;)
-      text += alphabet[next(sizeof alphabet - 1)];
+    for (std::size_t size = random.below(60); text.size() < size;)
+      text += alphabet[random.below(sizeof alphabet - 1)];
     std::vector<std::string> blocks;
     for (std::size_t at = 0; at < text.size();) {
-      std::size_t size = 1 + next(20);
+      std::size_t size = 1 + random.below(20);
       blocks.push_back(text.substr(at, size));
       at += size;
     }
     bool device = round % 2 != 0;
-    std::size_t buffer_size = 1 + next(40);
+    std::size_t buffer_size = 1 + random.below(40);
     ASSERT_EQ(expand(entries, blocks, device, buffer_size),
               pctswap_model::expected_output(environment, blocks, device))
         << "round " << round << ", input: " << text;
@@ -463,11 +459,11 @@ TEST(ExpanderTest, AnswersStayTheirOwnAsNamesTakeEachOthersPlaces) {
   }
   std::vector<std::string_view> entries(texts.begin(), texts.end());
   std::string input, expected;
-  std::uint32_t state = 14;
+  testing::Random random(14);
   for (int n = 0; n < 20000; ++n) {
-    state = state * 1103515245u + 12345u;
+    std::uint32_t bits = random.next();
     // Half of them among a few names, which stay remembered a while.
-    std::uint32_t pick = (state >> 8) % ((state >> 30) != 0 ? kNames : 40);
+    std::uint32_t pick = (bits >> 8) % ((bits >> 30) != 0 ? kNames : 40);
     const std::string &name = names[pick];
     input += "%" + name + "%,";
     auto value = values.find(name);
@@ -550,25 +546,22 @@ TEST(ExpanderTest, MatchesTheModelOnLongTemplates) {
                                           long_name,
                                           "abcdefghijklmnopqrstuvwxyz_01234",
                                           "abcdefghijklmnopqrstuvwxyz_0123X"};
-  std::uint32_t state = 7;
-  auto next = [&state](std::uint32_t below) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 8) % below;
-  };
+  testing::Random random(7);
   for (int round = 0; round < 400; ++round) {
     std::string text;
-    for (std::size_t size = 100 + next(3000); text.size() < size;) {
-      std::uint32_t kind = next(100);
+    for (std::size_t size = 100 + random.below(3000); text.size() < size;) {
+      std::uint32_t kind = random.below(100);
       const std::string &name =
-          names[next(static_cast<std::uint32_t>(names.size()))];
+          names[random.below(static_cast<std::uint32_t>(names.size()))];
       if (kind < 30)
-        text += std::string(1 + next(8), static_cast<char>('a' + next(26)));
+        text += std::string(1 + random.below(8),
+                            static_cast<char>('a' + random.below(26)));
       else if (kind < 45)
         text += ' ';
       else if (kind < 55)
-        text += next(2) != 0 ? "\n" : "\r\n";
+        text += random.below(2) != 0 ? "\n" : "\r\n";
       else if (kind < 58)
-        text += std::string(1 + next(40), '\n');
+        text += std::string(1 + random.below(40), '\n');
       else if (kind < 85)
         text += "%" + name + "%";
       else if (kind < 92)
@@ -576,19 +569,21 @@ TEST(ExpanderTest, MatchesTheModelOnLongTemplates) {
       else if (kind < 96)
         text += "%" + name;
       else if (kind < 98)
-        text += next(2) != 0 ? '\r' : '\t';
-      else if (next(10) == 0)
-        text += next(3) != 0 ? std::string(1, '\0') : std::string("\x1a");
+        text += random.below(2) != 0 ? '\r' : '\t';
+      else if (random.below(10) == 0)
+        text +=
+            random.below(3) != 0 ? std::string(1, '\0') : std::string("\x1a");
     }
     std::vector<std::string> blocks;
-    std::size_t largest = round % 4 == 0 ? text.size() : 1 + next(1000);
+    std::size_t largest = round % 4 == 0 ? text.size() : 1 + random.below(1000);
     for (std::size_t at = 0; at < text.size();) {
-      std::size_t size = 1 + next(static_cast<std::uint32_t>(largest));
+      std::size_t size = 1 + random.below(static_cast<std::uint32_t>(largest));
       blocks.push_back(text.substr(at, size));
       at += size;
     }
     bool device = round % 3 == 0;
-    std::size_t buffer_size = round % 2 == 0 ? 64 * 1024 : 1 + next(5000);
+    std::size_t buffer_size =
+        round % 2 == 0 ? 64 * 1024 : 1 + random.below(5000);
     ASSERT_EQ(expand(entries, blocks, device, buffer_size),
               pctswap_model::expected_output(environment, blocks, device))
         << "round " << round << ", input: " << text;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,20 @@ private:
   std::size_t fail_at_;
   Failure failure_;
   std::size_t attempts_ = 0;
+};
+
+// Numbers drawn from a seed, the same on every run and platform, for tests
+// over many random cases.
+class Random {
+public:
+  explicit Random(std::uint32_t seed) : state_(seed) {}
+  // The next number; its high bits are the well mixed ones.
+  std::uint32_t next() { return state_ = state_ * 1103515245u + 12345u; }
+  // A number below limit.
+  std::uint32_t below(std::uint32_t limit) { return (next() >> 8) % limit; }
+
+private:
+  std::uint32_t state_;
 };
 
 // A name looked up among entries with the platform's rules of letter case,

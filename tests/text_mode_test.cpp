@@ -30,12 +30,12 @@ const char *pass_through(TextOutput &out, const char *p, const char *end,
 // another often.
 std::string random_text(std::size_t size, const char *alphabet,
                         std::uint32_t seed) {
-  std::size_t letters = std::char_traits<char>::length(alphabet);
+  auto letters =
+      static_cast<std::uint32_t>(std::char_traits<char>::length(alphabet));
+  testing::Random random(seed);
   std::string text;
-  for (std::size_t i = 0; i < size; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    text += alphabet[(seed >> 16) % letters];
-  }
+  for (std::size_t i = 0; i < size; ++i)
+    text += alphabet[random.below(letters)];
   return text;
 }
 

@@ -1,3 +1,4 @@
+#include "test_support.h"
 #include "window.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +35,9 @@ TEST(WindowTest, ClassifiesEachByteByTheRules) {
 TEST(WindowTest, VectorMatchesTheScalarTwin) {
   const char alphabet[] = "%\n\r\x1a \t\0\x1f!$&a\x80\xff";
   std::string text;
-  std::uint32_t state = 99;
-  for (int i = 0; i < 5000; ++i) {
-    state = state * 1103515245u + 12345u;
-    text += alphabet[(state >> 8) % (sizeof alphabet - 1)];
-  }
+  testing::Random random(99);
+  for (int i = 0; i < 5000; ++i)
+    text += alphabet[random.below(sizeof alphabet - 1)];
   for (std::size_t at = 0; at + 64 <= text.size(); ++at) {
     for (bool after_cr : {false, true}) {
       Window scalar = classify_bytes(text.data() + at, 64, after_cr);
