@@ -65,7 +65,8 @@ private:
   bool indexed_ = false;
   // Open addressing, by the folded first name: each slot holds the entries
   // whose first names, the text before their first "=", are equal without
-  // regard to letter case. A lookup that misses reads only checks_.
+  // regard to letter case. A lookup that misses mostly ends at
+  // hashes_seen_; past it, it reads only checks_.
   std::vector<std::uint16_t> checks_; // bits of the hash; 0 marks an empty slot
   std::vector<std::uint32_t> firsts_; // the first entry of each slot's name
   // A bit for each of 16 times as many hashes as there are slots, set where
