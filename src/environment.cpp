@@ -63,6 +63,10 @@ PCTSWAP_ALWAYS_INLINE std::uint64_t hash_bytes(std::string_view bytes) {
   return finish(hash);
 }
 
+char ascii_lower(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte | 0x20) : byte;
+}
+
 // Writes text with its capitals A to Z made small to out, which has room for
 // it. Returns false, with out's bytes undefined, when text holds a byte from
 // 0x80 up.
@@ -91,15 +95,10 @@ PCTSWAP_ALWAYS_INLINE bool fold_ascii(std::string_view text, char *out) {
     return (seen & kHighBits) == 0;
   }
   for (std::size_t at = 0; at < size; ++at) {
-    unsigned char byte = static_cast<unsigned char>(p[at]);
-    seen |= byte;
-    out[at] = static_cast<char>(byte - unsigned{'A'} < 26 ? byte | 0x20 : byte);
+    seen |= static_cast<unsigned char>(p[at]);
+    out[at] = ascii_lower(p[at]);
   }
   return seen < 0x80;
-}
-
-char ascii_lower(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte | 0x20) : byte;
 }
 
 // The bits of a hash kept in a slot: high ones, as the low ones chose the

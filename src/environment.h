@@ -79,8 +79,9 @@ private:
   std::vector<std::uint32_t> next_alike_;
   // Whether ASCII text is folded here rather than by fold_.
   bool ascii_folds_here_ = false;
-  // Buffers of keys, each as long as its longest key and a word more: the
-  // key being looked up or inserted, and the key being compared with it.
+  // Buffers of keys, each at least as long as the longest name, which holds
+  // any ASCII key: the key being looked up or inserted, and the key being
+  // compared with it.
   std::string key_;
   std::string other_key_;
   std::string user_key_; // scratch: what fold_ gives
