@@ -1,0 +1,160 @@
+// Every short input over the bytes that matter, at every place where the
+// vector steps and the byte-at-a-time code meet, against the model. Where the
+// fuzzer samples, this covers each short shape deterministically.
+#include "expander.h"
+#include "platform/platform.h"
+#include "reference_model.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace pctswap {
+namespace {
+
+// The bytes with a meaning to text mode or to the scanner, and a name byte in
+// both cases.
+constexpr char kAlphabet[] = {'%', 'a', 'A', ' ', '\r', '\n', '\x1a', '\0'};
+constexpr std::size_t kLetters = sizeof kAlphabet;
+
+// The longest input tried. Each byte more multiplies the cases by eight; an
+// emulator runs them tens of times slower than the machine.
+#if defined(PCTSWAP_SHORT_INPUTS_UNDER_EMULATOR)
+constexpr std::size_t kLongest = 4;
+#else
+constexpr std::size_t kLongest = 5;
+#endif
+
+// Where an input begins in its window of 64 bytes: at a step of 16 bytes,
+// just before one, at the window's last byte, and across its end.
+constexpr std::size_t kOffsets[] = {0, 15, 16, 47, 48, 61, 63};
+
+// A block of its own at the very end of its memory, so that reading past
+// it is caught by the sanitizers.
+class Block {
+public:
+  explicit Block(std::string_view bytes)
+      : memory_(static_cast<char *>(::operator new(bytes.size() + 1))),
+        size_(bytes.size()) {
+    if (size_ != 0)
+      std::memcpy(memory_.get(), bytes.data(), size_);
+  }
+  std::string_view bytes() const { return {memory_.get(), size_}; }
+
+private:
+  struct Free {
+    void operator()(char *memory) const { ::operator delete(memory); }
+  };
+  std::unique_ptr<char, Free> memory_;
+  std::size_t size_;
+};
+
+std::string expand(Environment &environment,
+                   const std::vector<std::string_view> &blocks) {
+  testing::RecordingOutput raw;
+  {
+    TextOutput out(raw, 4096);
+    Expander expander(environment, out, false);
+    for (std::string_view bytes : blocks) {
+      Block block(bytes);
+      if (!bytes.empty() && !expander.feed(block.bytes()))
+        break;
+    }
+    expander.finish();
+    out.flush();
+  }
+  return raw.text();
+}
+
+std::string printable(const std::string &text) {
+  std::string shown;
+  for (unsigned char byte : text) {
+    if (byte >= ' ' && byte < 0x7f) {
+      shown += static_cast<char>(byte);
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15];
+    }
+  }
+  return shown;
+}
+
+// Text before the input that ends at offset: after a reference at the
+// block's start, which opens a window there, or plain text, which passes
+// through up to the input. Filler has LFs, so that the byte before the
+// input is now and then one of them.
+std::string text_before(std::size_t offset, bool reference_first) {
+  const std::string filler = "text\nwith short lines, ";
+  std::string text = reference_first ? "%A%" : "";
+  while (text.size() < offset)
+    text += filler;
+  text.resize(offset);
+  return text;
+}
+
+void check_every_short_input(const std::vector<std::string> &entries) {
+  std::vector<std::string_view> views(entries.begin(), entries.end());
+  Environment environment(views, platform::fold_case);
+  // After the input, enough text for the widest step to read past it.
+  const std::string after =
+      " and the rest of the line\n" + std::string(80, 'z');
+  std::string input;
+  for (std::size_t length = 0; length <= kLongest; ++length) {
+    std::vector<std::size_t> digits(length, 0);
+    for (;;) {
+      input.clear();
+      for (std::size_t digit : digits)
+        input += kAlphabet[digit];
+      for (bool reference_first : {true, false}) {
+        for (std::size_t offset : kOffsets) {
+          if (reference_first && offset < 3)
+            continue;
+          const std::string text =
+              text_before(offset, reference_first) + input + after;
+          const std::string expected =
+              pctswap_model::expected_output(entries, {text}, false);
+          // Whole, and in two blocks split at each point of the input.
+          for (std::size_t split = offset; split <= offset + length + 1;
+               ++split) {
+            std::vector<std::string_view> blocks;
+            if (split > offset + length)
+              blocks = {text};
+            else
+              blocks = {std::string_view(text).substr(0, split),
+                        std::string_view(text).substr(split)};
+            const std::string written = expand(environment, blocks);
+            ASSERT_EQ(printable(written), printable(expected))
+                << "input \"" << printable(input) << "\" at offset " << offset
+                << (reference_first ? " after a reference" : " after text")
+                << (blocks.size() == 1
+                        ? std::string(", whole")
+                        : ", split at " + std::to_string(split - offset));
+          }
+        }
+      }
+      // The next input of this length, as a number in base kLetters.
+      std::size_t at = 0;
+      while (at < length && ++digits[at] == kLetters)
+        digits[at++] = 0;
+      if (at == length)
+        break;
+    }
+  }
+}
+
+// A one-letter name that is defined, with an LF in its value; longer names
+// of the name byte are not, and with a longer variable they are looked up.
+TEST(ShortInputsTest, EveryShortInputMatchesTheModel) {
+  check_every_short_input({"A=1\n2"});
+  check_every_short_input({"A=1\n2", "LONGEST=z"});
+}
+
+} // namespace
+} // namespace pctswap
