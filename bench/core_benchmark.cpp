@@ -5,7 +5,7 @@
 #include "environment.h"
 #include "expander.h"
 #include "platform/platform.h"
-#include "text_mode.h"
+#include "text_mode/output.h"
 
 #include <benchmark/benchmark.h>
 

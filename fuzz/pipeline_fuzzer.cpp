@@ -10,7 +10,7 @@
 #include "expander.h"
 #include "platform/platform.h"
 #include "reference_model.h"
-#include "text_mode.h"
+#include "text_mode/output.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

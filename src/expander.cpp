@@ -1,17 +1,17 @@
-// The scanner has two states. Copying, it hands runs of input to the output
-// up to the next percent sign. Collecting, it gathers name bytes up to the
-// percent sign that closes the reference; a space breaks the reference off,
-// and a NUL byte is skipped. Most references begin and end within one
-// 64-byte window of a block and hold no CR or NUL: they are settled right
-// where they lie, from the window's masks (window.h), with the text between
-// them. Only the others have their names gathered, in text mode's
-// translation.
+// The scanner has two states. Copying, it passes text on up to the next
+// percent sign. Collecting, it gathers name bytes up to the percent sign that
+// closes the reference; a space breaks the reference off, and a NUL byte is
+// skipped. The input is read a window of 64 bytes at a time, sorted into bit
+// masks (scan/window.h): text goes out with its CRs put in by text mode's one
+// step (text_mode/line_ends.h), and most references, which begin and end
+// within one window and hold no CR or NUL, are settled right where they lie.
+// Only the others have their names gathered, in text mode's translation.
 #include "expander.h"
 
-#include "byte_scan.h"
+#include "scan/find.h"
+#include "simd/bits.h"
 
 #include <cassert>
-#include <cstring>
 
 namespace pctswap {
 namespace {
@@ -30,21 +30,17 @@ PCTSWAP_ALWAYS_INLINE const char *find_name_stop(const char *p,
 } // namespace
 
 Expander::Expander(Environment &environment, TextOutput &out, bool device)
-    : environment_(environment), out_(out), device_(device) {}
+    : environment_(environment), out_(out), device_(device),
+      answers_(environment) {}
 
 bool Expander::feed(std::string_view block) {
   const char *p = block.data();
   const char *end = p + block.size();
-  // References are settled where they lie, a window at a time; any other
-  // is collected.
-  auto settle = [this](const char *percent, const char *limit) {
-    return settle_window(percent, limit);
-  };
   while (p != end) {
     if (collecting_) {
       p = collect(p, end);
     } else {
-      p = out_.pass_through<'%'>(p, end, after_cr_, settle);
+      p = pass(p, end);
       if (p != end && *p == '%') {
         collecting_ = true;
         after_cr_ = false;
@@ -67,71 +63,115 @@ void Expander::finish() {
   reset();
 }
 
-// percent is a percent sign that stops text passing through. From there the
-// input is read a window at a time, sorted into masks, and each reference
-// that closes within its window is settled from them, with the text around
-// it, for as long as the windows hold references, as templates do. Returns
-// where the input goes on: at the first window without a percent sign or a
-// Ctrl-Z, or at the percent sign of a reference that goes on past its
-// window, or at a Ctrl-Z; or null to leave the reference at percent to be
-// gathered. This and the steps it takes for a reference are made part of
-// feed's loop, as a call costs about as much as their work.
-PCTSWAP_ALWAYS_INLINE const char *Expander::settle_window(const char *percent,
-                                                          const char *end) {
-  char *out, *out_limit;
-  auto reserve = [&] {
-    out = out_.reserve(kWindowOutput);
-    out_limit = out + kWindowOutput;
-  };
-  const char *p = percent;
-  for (;;) {
-    Window window = classify(p, end, p != percent && p[-1] == '\r');
-    if (window.stops == 0)
-      return p;
-    reserve();
-    std::size_t written = 0; // the window's bytes before this one are out
-    for (std::uint64_t stops = window.stops; stops != 0;) {
-      std::size_t at = lowest_bit(stops);
-      out = put_text(out, out_limit, p + written, at - written,
-                     window.bare_lfs >> written, end);
-      written = at;
-      if (p[at] == kCtrlZ) {
-        out_.commit(out);
-        return p + at;
-      }
-      // A percent sign. Its name ends at the next byte that may end one;
-      // the names that hold no such byte, which are all that variables have
-      // but for a few, need no search.
-      std::uint64_t ends = window.name_ends & bits_above(at);
-      std::size_t name_end = lowest_bit_or(ends, 0);
-      if (ends != 0 && p[name_end] == '%' &&
-          name_end - at - 1 <= environment_.longest_name()) {
-        out = put_reference(out, out_limit, range(p + at + 1, p + name_end),
-                            '%', end);
-        if (out == nullptr)
-          reserve();
-      } else if (ends != 0 && (p[name_end] == ' ' || p[name_end] == '%')) {
-        // Broken off, or a name longer than any variable's: text as it
-        // came, the percent signs too.
-        out = put_text(out, out_limit, p + at, name_end + 1 - at, 0, end);
-      } else if (p + at != percent) {
-        out_.commit(out);
-        return p + at; // the next window begins with it
-      } else {         // a long name, or one with a byte to look at
-        out_.commit(out);
-        return settle_reference(p + 1, end);
-      }
-      written = name_end + 1;
-      stops &= bits_above(name_end);
+// Passes the input on from p, a window at a time, and returns where it
+// stopped: at end, or at a Ctrl-Z or the percent sign of a reference left to
+// be gathered. Made part of feed's loop, as a call costs about as much as the
+// work for a window. The windows are stored straight into the output's
+// buffer, in room reserved for many of them.
+PCTSWAP_ALWAYS_INLINE const char *Expander::pass(const char *p,
+                                                 const char *end) {
+  // Where a window of text that leaves as it came is taken for the start of
+  // a run that may be long: at once, and then only after as much text again
+  // as one run costs to measure.
+  const char *measure_from = p;
+  bool after_cr = after_cr_;
+  Room room = reserve_room();
+  while (p != end) {
+    if (room.limit - room.at < std::ptrdiff_t(kWindowOutput)) {
+      out_.commit(room.at);
+      room = reserve_room();
     }
-    if (written < window.size)
-      out = put_text(out, out_limit, p + written, window.size - written,
-                     window.bare_lfs >> written, end);
-    out_.commit(out);
-    p += window.size;
-    if (p == end)
-      return p;
+    Window window = classify(p, end, after_cr);
+    const char *next;
+    if (window.stops == 0 && window.size == Window::kSize) {
+      if (p >= measure_from && window.bare_lfs == 0) {
+        // Measured, and written as it lies, as a file of CR LF lines is.
+        next =
+            find_run_end(p + Window::kSize, end, p[Window::kSize - 1] == '\r');
+        out_.commit(room.at);
+        out_.write_unchanged(range(p, next));
+        room = reserve_room();
+        measure_from = next + kMeasureEvery;
+      } else {
+        room.at = put_text(room.at, room.limit, p, Window::kSize,
+                           window.bare_lfs, end);
+        next = p + Window::kSize;
+      }
+    } else {
+      next = settle_window(p, end, window, room);
+      if (next == p)
+        break;
+    }
+    p = next;
+    after_cr = p[-1] == '\r';
   }
+  out_.commit(room.at);
+  after_cr_ = after_cr;
+  return p;
+}
+
+// Writes the window at p into room: its text with a CR put before each LF
+// that no CR precedes, and each reference that closes within it settled from
+// its masks, the answer stored with the text around it. Returns where the
+// input goes on: past the window, or at a percent sign whose name goes on
+// past it, where the next window begins; or p itself, where a Ctrl-Z or a
+// reference to be gathered begins.
+PCTSWAP_ALWAYS_INLINE const char *Expander::settle_window(const char *p,
+                                                          const char *end,
+                                                          const Window &window,
+                                                          Room &room) {
+  std::size_t written = 0; // the window's bytes before this one are out
+  for (std::uint64_t stops = window.stops; stops != 0;) {
+    std::size_t at = lowest_bit(stops);
+    room.at = put_text(room.at, room.limit, p + written, at - written,
+                       window.bare_lfs >> written, end);
+    if (p[at] == kCtrlZ)
+      return p + at;
+    // A percent sign. Its name ends at the next byte that may end one;
+    // the names that hold no such byte, which are all that variables have
+    // but for a few, need no search.
+    std::uint64_t ends = window.name_ends & bits_above(at);
+    std::size_t name_end = lowest_bit_or(ends, 0);
+    if (ends == 0 || (p[name_end] != '%' && p[name_end] != ' ')) {
+      // A name that goes on past the window, or holds a byte to look at.
+      if (at != 0)
+        return p + at;
+      out_.commit(room.at);
+      const char *next = settle_reference(p + 1, end);
+      room = reserve_room();
+      return next != nullptr ? next : p;
+    }
+    std::string_view name = range(p + at + 1, p + name_end);
+    if (p[name_end] == ' ' || name.size() > environment_.longest_name()) {
+      // Broken off, or a name longer than any variable's: text as it
+      // came, the percent signs too.
+      room.at =
+          put_text(room.at, room.limit, p + at, name_end + 1 - at, 0, end);
+    } else if (const Answers::Answer *answer = answer_for(name, end);
+               answer != nullptr && answer->is_kept()) {
+      assert(room.at + sizeof answer->output <= room.limit);
+      room.at = answer->put(room.at);
+    } else {
+      out_.commit(room.at);
+      write_reference(name, '%', end);
+      room = reserve_room();
+    }
+    written = name_end + 1;
+    stops &= bits_above(name_end);
+  }
+  if (written < window.size)
+    room.at = put_text(room.at, room.limit, p + written, window.size - written,
+                       window.bare_lfs >> written, end);
+  return p + window.size;
+}
+
+// The memory's answer for a reference to name, or null for a name too long
+// for it to keep. The name's bytes up to readable_end may be read.
+PCTSWAP_ALWAYS_INLINE const Answers::Answer *
+Expander::answer_for(std::string_view name, const char *readable_end) {
+  if (name.empty() || name.size() > Answers::kLongestName)
+    return nullptr;
+  return &answers_.find(Answers::Key(name, readable_end));
 }
 
 // p follows the percent sign that opens a reference. One that ends in the
@@ -141,7 +181,7 @@ const char *Expander::settle_reference(const char *p, const char *end) {
   const char *stop = find_name_stop(p, end);
   if (stop == end || (*stop != '%' && *stop != ' '))
     return nullptr;
-  end_reference(range(p, stop), *stop, end);
+  write_reference(range(p, stop), *stop, end);
   return stop + 1;
 }
 
@@ -175,123 +215,34 @@ const char *Expander::collect(const char *p, const char *end) {
   return end;
 }
 
-// Writes at out, where there is room for an answer of the memory, what a
-// whole reference leaves: the value if there is one, else the reference as
-// it came in. Returns the end of what it wrote there; or, having written
-// through out_ itself, as for a long value, null.
-PCTSWAP_ALWAYS_INLINE char *
-Expander::put_reference(char *out, const char *out_limit, std::string_view name,
-                        char closer, const char *readable_end) {
-  if (closer == '%' && !name.empty() && name.size() <= kLongestRemembered) {
-    const Remembered &place = remembered(NameKey(name, readable_end));
-    if (place.long_value.data() == nullptr) {
-      assert(out + sizeof place.output <= out_limit);
-      (void)out_limit;
-      std::memcpy(out, place.output, sizeof place.output);
-      return out + place.output_size;
-    }
-    out_.commit(out);
-    out_.write(place.long_value);
-    return nullptr;
-  }
-  out_.commit(out);
+// Writes through out_ what a whole reference leaves: the value if there is
+// one, else the reference as it came in, with its closer. The name's bytes up
+// to readable_end may be read.
+void Expander::write_reference(std::string_view name, char closer,
+                               const char *readable_end) {
   if (closer == '%') {
-    if (std::optional<std::string_view> value = environment_.find(name)) {
-      out_.write(*value);
-      return nullptr;
-    }
-  }
-  out_.write('%');
-  out_.write(name);
-  out_.write(closer);
-  return nullptr;
-}
-
-// The same, where the output is taken up to where it stands.
-void Expander::end_reference(std::string_view name, char closer,
-                             const char *readable_end) {
-  char *out = out_.reserve(sizeof(Remembered::output));
-  if (char *end = put_reference(out, out + sizeof(Remembered::output), name,
-                                closer, readable_end))
-    out_.commit(end);
-}
-
-PCTSWAP_ALWAYS_INLINE const Expander::Remembered &
-Expander::remembered(const NameKey &name) {
-  // Of the first 16 bytes and the size only: longer names that begin alike
-  // meet in one pair of places, where they are told apart in full. The two
-  // products are independent, which keeps the place ready soon.
-  std::uint64_t hash = (name.words[0] ^ name.size) * 0x9E3779B97F4A7C15ull +
-                       name.words[1] * 0xC2B2AE3D27D4EB4Full;
-  if (remembered_ == nullptr)
-    remembered_.reset(new Remembered[kPlaces]);
-  Remembered *places = &remembered_[(hash >> 56) % kPlaces & ~std::size_t(1)];
-  Remembered *place = places[0].name == name   ? &places[0]
-                      : places[1].name == name ? &places[1]
-                                               : nullptr;
-  if (place == nullptr) {
-    place =
-        places[0].last_used <= places[1].last_used ? &places[0] : &places[1];
-    remember(*place, name);
-  }
-  place->last_used = ++clock_;
-  return *place;
-}
-
-void Expander::remember(Remembered &place, const NameKey &name) {
-  place.name = name;
-  place.long_value = std::string_view();
-  char *out = place.output;
-  const char *out_end = out + sizeof place.output;
-  if (std::optional<std::string_view> value = environment_.find(name.text())) {
-    out = translate(*value, out, out_end);
-    if (out == nullptr) {
-      place.long_value = *value;
+    if (const Answers::Answer *answer = answer_for(name, readable_end)) {
+      if (answer->is_kept())
+        out_.commit(answer->put(out_.reserve(sizeof answer->output)));
+      else
+        out_.write(answer->long_value);
       return;
     }
-  } else {
-    // The reference as it came in; its percent signs need no translation.
-    *out++ = '%';
-    out = translate_padded(name.text().data(), name.size, out, out_end - 1);
-    *out++ = '%';
+    if (std::optional<std::string_view> value = environment_.find(name)) {
+      out_.write(*value);
+      return;
+    }
   }
-  place.output_size = static_cast<std::uint32_t>(out - place.output);
-}
-
-// A name read whole where the bytes past it may be read too, as they may in
-// the middle of a block, and then cleared past its end: fixed-size steps
-// cost less than ones of a varying size.
-Expander::NameKey::NameKey(std::string_view name, const char *readable_end)
-    : size(static_cast<std::uint32_t>(name.size())) {
-  if (readable_end - name.data() < std::ptrdiff_t(kLongestRemembered)) {
-    std::memcpy(words, name.data(), name.size());
-    return;
-  }
-  // kLongestRemembered bytes of 0xFF, then as many of zero.
-  static const unsigned char kFirstBytes[2 * kLongestRemembered] = {
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  // Most names fill no more than the first two words.
-  const unsigned char *keep = kFirstBytes + kLongestRemembered - name.size();
-  std::uint64_t mask[2];
-  std::memcpy(words, name.data(), 16);
-  std::memcpy(mask, keep, 16);
-  words[0] &= mask[0];
-  words[1] &= mask[1];
-  if (name.size() > 16) {
-    std::memcpy(words + 2, name.data() + 16, 16);
-    std::memcpy(mask, keep + 16, 16);
-    words[2] &= mask[0];
-    words[3] &= mask[1];
-  }
+  out_.write("%");
+  out_.write(name);
+  out_.write(std::string_view(&closer, 1));
 }
 
 void Expander::end_gathered_reference(char closer) {
   if (name_passed_on_)
-    out_.write(closer);
+    out_.write(std::string_view(&closer, 1));
   else
-    end_reference(name_, closer, name_.data() + name_.size());
+    write_reference(name_, closer, name_.data() + name_.size());
   reset();
 }
 
@@ -307,7 +258,7 @@ void Expander::add_to_name(std::string_view bytes) {
 void Expander::write_back_name() {
   if (name_passed_on_)
     return;
-  out_.write('%');
+  out_.write("%");
   out_.write(name_);
   name_.clear();
   name_passed_on_ = true;

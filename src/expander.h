@@ -3,7 +3,7 @@
 // variable that is not defined, or one that a space or the end of the input
 // breaks off, is written back as it came in. Values are never scanned again.
 //
-// The input arrives in blocks as read, in the text mode of text_mode.h, and
+// The input arrives in blocks as read, in the text mode of text_mode/, and
 // the output does not depend on where the blocks split it. The only things
 // of the input held between blocks are whether the last byte was a CR and
 // the name being collected, and the name only while it could still be some
@@ -12,12 +12,11 @@
 #ifndef PCTSWAP_EXPANDER_H
 #define PCTSWAP_EXPANDER_H
 
+#include "answers.h"
 #include "environment.h"
-#include "text_mode.h"
-#include "window.h"
+#include "scan/window.h"
+#include "text_mode/output.h"
 
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,59 +36,42 @@ public:
   void finish();
 
 private:
-  const char *settle_window(const char *percent, const char *end);
+  // Room in the output's buffer that the windows are stored into, up to
+  // limit, until it is committed.
+  struct Room {
+    char *at;
+    char *limit;
+  };
+  Room reserve_room() {
+    char *at = out_.reserve(TextOutput::kLargestReserve);
+    return Room{at, at + TextOutput::kLargestReserve};
+  }
+
+  const char *pass(const char *p, const char *end);
+  const char *settle_window(const char *p, const char *end,
+                            const Window &window, Room &room);
+  const Answers::Answer *answer_for(std::string_view name,
+                                    const char *readable_end);
   const char *settle_reference(const char *p, const char *end);
   const char *collect(const char *p, const char *end);
-  // A name of up to kLongestRemembered bytes in four words, zero past its
-  // end: the key under which the expander remembers what a reference wrote.
-  static constexpr std::size_t kLongestRemembered = 32;
-  struct NameKey {
-    NameKey() = default;
-    // The name's bytes up to readable_end may be read, at least its own.
-    NameKey(std::string_view name, const char *readable_end);
-    std::string_view text() const {
-      return std::string_view(reinterpret_cast<const char *>(words), size);
-    }
-    // Compared without a branch for each word, and only as far as the
-    // first two words for the many names that fit in them.
-    bool operator==(const NameKey &other) const {
-      return ((size ^ other.size) | (words[0] ^ other.words[0]) |
-              (words[1] ^ other.words[1])) == 0 &&
-             (size <= 16 ||
-              ((words[2] ^ other.words[2]) | (words[3] ^ other.words[3])) == 0);
-    }
-
-    std::uint64_t words[kLongestRemembered / 8] = {};
-    std::uint32_t size = 0;
-  };
-
-  // What a reference to a short name wrote, with its LFs as CR LF, or, for a
-  // long value, the value itself.
-  struct Remembered {
-    NameKey name; // an empty name marks an unused place
-    std::uint32_t last_used = 0;
-    std::uint32_t output_size = 0;
-    std::string_view long_value;
-    char output[2 * (kLongestRemembered + 2)]; // holds any write-back
-  };
-
-  // The most that settle_window() stores at one reservation: the text of a
-  // window with a CR for each byte, and an answer for each reference in it.
-  static constexpr std::size_t kWindowOutput =
-      2 * Window::kSize + Window::kSize / 3 * sizeof(Remembered::output) +
-      kOverstore;
-  static_assert(kWindowOutput <= TextOutput::kLargestReserve);
-
-  char *put_reference(char *out, const char *out_limit, std::string_view name,
-                      char closer, const char *readable_end);
-  void end_reference(std::string_view name, char closer,
-                     const char *readable_end);
-  const Remembered &remembered(const NameKey &name);
-  void remember(Remembered &place, const NameKey &name);
+  void write_reference(std::string_view name, char closer,
+                       const char *readable_end);
   void end_gathered_reference(char closer);
   void add_to_name(std::string_view bytes);
   void write_back_name();
   void reset();
+
+  // The most that a window stores: its text with a CR for each byte, and a
+  // kept answer for each reference that fits in it, the shortest being %a%.
+  static constexpr std::size_t kShortestReference = 3;
+  static constexpr std::size_t kWindowOutput =
+      2 * Window::kSize +
+      Window::kSize / kShortestReference * sizeof(Answers::Answer::output) +
+      kOverstore;
+  static_assert(kWindowOutput <= TextOutput::kLargestReserve);
+
+  // How much text passes between two measures of a run that may be long.
+  static constexpr std::size_t kMeasureEvery = 1024;
 
   Environment &environment_;
   TextOutput &out_;
@@ -103,14 +85,7 @@ private:
   // the name so far, has been passed on already and name_ is empty.
   bool name_passed_on_ = false;
   std::string name_;
-  // Two places for each hash; a new name takes the one less recently used.
-  // Templates name the same few variables again and again; writing what a
-  // name wrote before costs far less than looking it up and translating its
-  // value. Made at the first reference, so that a run without references
-  // never touches it.
-  static constexpr std::size_t kPlaces = 128;
-  std::unique_ptr<Remembered[]> remembered_;
-  std::uint32_t clock_ = 0; // counts the answers given from remembered_
+  Answers answers_;
 };
 
 } // namespace pctswap

@@ -8,7 +8,7 @@
 #include "environment.h"
 #include "expander.h"
 #include "platform/platform.h"
-#include "text_mode.h"
+#include "text_mode/output.h"
 
 #include <memory>
 

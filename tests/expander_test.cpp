@@ -54,32 +54,6 @@ std::string repeat(std::string_view text, std::size_t times) {
   return all;
 }
 
-// Text at a chosen offset from a 64-byte boundary, at the very end of its
-// memory, after CRs that a scan looking before the text would take for its
-// own.
-class Placed {
-public:
-  Placed(std::string_view text, std::size_t offset)
-      : memory_(static_cast<char *>(
-            ::operator new(offset + text.size(), kAlignment))),
-        text_(memory_.get() + offset, text.size()) {
-    std::memset(memory_.get(), '\r', offset);
-    if (!text.empty())
-      std::memcpy(memory_.get() + offset, text.data(), text.size());
-  }
-  std::string_view text() const { return text_; }
-
-private:
-  static constexpr std::align_val_t kAlignment{64};
-  struct Free {
-    void operator()(char *memory) const {
-      ::operator delete(memory, kAlignment);
-    }
-  };
-  std::unique_ptr<char, Free> memory_;
-  std::string_view text_;
-};
-
 struct Case {
   std::string input;
   std::string expected;
@@ -135,6 +109,8 @@ const Case kTextMode[] = {
     {"%A\x1a%", "%A"},
     {"%A\r\x1a\n%", "%A\r"},
     {"\x80\xff\x00\t"s, "\x80\xff\x00\t"s},
+    {"\n\n%", "\r\n\r\n%"},
+    {"\r\n\r\r\n\n\r", "\r\n\r\r\n\r\n\r"},
 };
 
 TEST(ExpanderTest, ExpandsReferences) {
@@ -195,6 +171,34 @@ TEST(ExpanderTest, DeviceCtrlZCutsOnlyItsOwnBlock) {
         << "first block: " << c.blocks[0];
   // The same blocks from a file end at the first Ctrl-Z.
   EXPECT_EQ(expand(kEntries, cases[0].blocks, false), "one\r\nab");
+}
+
+// A CR that ends a block makes an LF at the start of the next one the
+// second half of a pair.
+TEST(ExpanderTest, TheCrIsCarriedAcrossBlocks) {
+  EXPECT_EQ(expand(kEntries, {"\nx\r", "\nx\r", "\n"}), "\r\nx\r\nx\r\n");
+  EXPECT_EQ(expand(kEntries, {"%A%\r", "\n", "%B%\r", "x\n"}), "1\r\n2\rx\r\n");
+}
+
+// Lines of every length, short ones and runs of empty ones among them, CR LF
+// and LF, read in pieces of every size up to past a window and a long run:
+// text passes through with a CR put before each LF that no CR precedes.
+TEST(ExpanderTest, PassingTextPutsACrBeforeEveryBareLf) {
+  const std::vector<std::string> environment = {"A=1"};
+  for (const char *alphabet : {"ab\r\n\r\n", "a\n\n", "\n\n\n\n\n\n\r\na"}) {
+    std::string input = testing::random_text(30000, alphabet, 777);
+    input += testing::random_text(300, "xy", 1) + "%a%" +
+             testing::random_text(100, "\n\r", 2);
+    for (std::size_t piece_size : {1, 2, 15, 16, 17, 63, 64, 65, 200, 70000}) {
+      std::vector<std::string> blocks;
+      for (std::size_t at = 0; at < input.size(); at += piece_size)
+        blocks.push_back(input.substr(at, piece_size));
+      ASSERT_EQ(
+          expand({environment.begin(), environment.end()}, blocks, false, 4096),
+          pctswap_model::expected_output(environment, blocks, false))
+          << "pieces of " << piece_size << ", alphabet " << alphabet;
+    }
+  }
 }
 
 TEST(ExpanderTest, FeedSaysWhenTheInputHasEnded) {
@@ -354,9 +358,9 @@ void check_runs_end_at_their_stop(const std::string &head,
             std::string expected = pctswap_model::expected_output(
                 environment, {text, next}, device);
             for (std::size_t offset = 0; offset < 64; ++offset) {
-              Placed placed(text, offset);
+              testing::PlacedText placed(text, offset);
               RecordingOutput raw;
-              run_core(index, raw, {placed.text(), next}, device, 4096);
+              run_core(index, raw, {placed.bytes(), next}, device, 4096);
               ASSERT_EQ(raw.text(), expected)
                   << "run of " << length << " x \"" << filler << "\", stop "
                   << int(stop) << ", offset " << offset << ", device " << device

@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -34,34 +31,15 @@ constexpr std::size_t kLongest = 5;
 // just before one, at the window's last byte, and across its end.
 constexpr std::size_t kOffsets[] = {0, 15, 16, 47, 48, 61, 63};
 
-// A block of its own at the very end of its memory, so that reading past
-// it is caught by the sanitizers.
-class Block {
-public:
-  explicit Block(std::string_view bytes)
-      : memory_(static_cast<char *>(::operator new(bytes.size() + 1))),
-        size_(bytes.size()) {
-    if (size_ != 0)
-      std::memcpy(memory_.get(), bytes.data(), size_);
-  }
-  std::string_view bytes() const { return {memory_.get(), size_}; }
-
-private:
-  struct Free {
-    void operator()(char *memory) const { ::operator delete(memory); }
-  };
-  std::unique_ptr<char, Free> memory_;
-  std::size_t size_;
-};
-
 std::string expand(Environment &environment,
                    const std::vector<std::string_view> &blocks) {
   testing::RecordingOutput raw;
   {
     TextOutput out(raw, 4096);
     Expander expander(environment, out, false);
+    // Each block at the end of its memory, where reading past it shows.
     for (std::string_view bytes : blocks) {
-      Block block(bytes);
+      testing::PlacedText block(bytes, 0);
       if (!bytes.empty() && !expander.feed(block.bytes()))
         break;
     }

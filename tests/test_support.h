@@ -1,5 +1,6 @@
 // An output that keeps what reaches it, for checking the core in-process,
-// and the check of one lookup in an environment of the test's own.
+// text placed where reading past it shows, and the check of one lookup in an
+// environment of the test's own.
 #ifndef PCTSWAP_TEST_SUPPORT_H
 #define PCTSWAP_TEST_SUPPORT_H
 
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +64,45 @@ public:
 
 private:
   std::uint32_t state_;
+};
+
+// size bytes drawn from a small alphabet, so that the bytes that matter
+// meet one another often.
+inline std::string random_text(std::size_t size, const char *alphabet,
+                               std::uint32_t seed) {
+  auto letters =
+      static_cast<std::uint32_t>(std::char_traits<char>::length(alphabet));
+  Random random(seed);
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i)
+    text += alphabet[random.below(letters)];
+  return text;
+}
+
+// Bytes at a chosen offset from a 64-byte boundary, at the very end of
+// their memory, so that a read past them shows under the sanitizers, and
+// after CRs that a scan looking before them would take for their own.
+class PlacedText {
+public:
+  PlacedText(std::string_view bytes, std::size_t offset)
+      : memory_(static_cast<char *>(
+            ::operator new(offset + bytes.size(), kAlignment))),
+        bytes_(memory_.get() + offset, bytes.size()) {
+    std::memset(memory_.get(), '\r', offset);
+    if (!bytes.empty())
+      std::memcpy(memory_.get() + offset, bytes.data(), bytes.size());
+  }
+  std::string_view bytes() const { return bytes_; }
+
+private:
+  static constexpr std::align_val_t kAlignment{64};
+  struct Free {
+    void operator()(char *memory) const {
+      ::operator delete(memory, kAlignment);
+    }
+  };
+  std::unique_ptr<char, Free> memory_;
+  std::string_view bytes_;
 };
 
 // A name looked up among entries with the platform's rules of letter case,

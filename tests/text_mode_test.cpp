@@ -1,5 +1,7 @@
 #include "test_support.h"
-#include "text_mode.h"
+#include "text_mode/input.h"
+#include "text_mode/line_ends.h"
+#include "text_mode/output.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +18,6 @@ struct Case {
   std::string input;
   std::string expected;
 };
-
-// Passes input through, leaving every percent sign to the caller.
-const char *pass_through(TextOutput &out, const char *p, const char *end,
-                         bool &after_cr) {
-  auto leave = [](const char *, const char *) -> const char * {
-    return nullptr;
-  };
-  return out.pass_through<'%'>(p, end, after_cr, leave);
-}
-
-// Bytes drawn from a small alphabet, so that the bytes that matter meet one
-// another often.
-std::string random_text(std::size_t size, const char *alphabet,
-                        std::uint32_t seed) {
-  auto letters =
-      static_cast<std::uint32_t>(std::char_traits<char>::length(alphabet));
-  testing::Random random(seed);
-  std::string text;
-  for (std::size_t i = 0; i < size; ++i)
-    text += alphabet[random.below(letters)];
-  return text;
-}
 
 TEST(TextOutputTest, EveryLfLeavesAsCrLf) {
   const Case cases[] = {
@@ -64,7 +44,7 @@ TEST(TextOutputTest, EveryLfLeavesAsCrLf) {
 // Long runs take the 16-byte steps: LF at every offset within a step, runs
 // split at every place, and buffers both smaller and larger than a piece.
 TEST(TextOutputTest, LongRunsMatchAByteByByteTranslation) {
-  std::string input = random_text(20000, "ab\n\r", 12345);
+  std::string input = testing::random_text(20000, "ab\n\r", 12345);
   std::string expected;
   for (char byte : input)
     expected += byte == '\n' ? "\r\n" : std::string(1, byte);
@@ -101,193 +81,108 @@ TEST(TextOutputTest, FirstFailureIsKeptAndLaterOutputDropped) {
   out.write("ijkl");
   EXPECT_EQ(out.error(), ENOSPC);
   out.write("mnop");
-  bool after_cr = false;
-  std::string unchanged(100000, 'u');
-  pass_through(out, unchanged.data(), unchanged.data() + unchanged.size(),
-               after_cr);
+  out.write_unchanged("qrst");
+  out.write_unchanged(std::string(100000, 'u'));
   EXPECT_EQ(out.flush(), ENOSPC);
   EXPECT_EQ(raw.text(), "abcd");
 }
 
-// What passing through should write: input text with a CR put before each
-// LF that no CR precedes, up to the first stop byte or Ctrl-Z.
-std::string composed_text_mode(const std::string &input, bool after_cr) {
-  std::string out;
-  for (char byte : input) {
-    if (byte == '%' || byte == '\x1a')
-      break;
-    if (byte == '\n' && !after_cr)
-      out += '\r';
-    out += byte;
-    after_cr = byte == '\r';
-  }
-  return out;
-}
-
-// Runs through pieces of every size up to a few vector steps, and the CR
-// state carried from piece to piece.
-TEST(TextOutputTest, PassThroughPutsACrBeforeEveryBareLf) {
-  // Lines of every length, short ones and runs of empty ones among them.
-  for (const char *alphabet : {"ab\r\n\r\n", "a\n\n", "\n\n\n\n\n\n\r\na"}) {
-    std::string input = random_text(30000, alphabet, 777);
-    input += random_text(300, "xy", 1) + '%' + random_text(100, "\n\r", 2);
-    std::string expected = composed_text_mode(input, false);
-    for (std::size_t piece_size : {1, 2, 15, 16, 17, 63, 64, 65, 200, 70000}) {
-      RecordingOutput raw;
-      TextOutput out(raw, 4096);
-      bool after_cr = false;
-      const char *stopped = nullptr;
-      for (std::size_t at = 0; at < input.size() && !stopped;
-           at += piece_size) {
-        const char *begin = input.data() + at;
-        const char *end = begin + std::min(piece_size, input.size() - at);
-        const char *stop = pass_through(out, begin, end, after_cr);
-        if (stop != end)
-          stopped = stop;
-      }
-      out.flush();
-      EXPECT_EQ(raw.text(), expected)
-          << "pieces of " << piece_size << ", alphabet " << alphabet;
-      ASSERT_NE(stopped, nullptr);
-      EXPECT_EQ(*stopped, '%');
-    }
-  }
-}
-
-TEST(TextOutputTest, PassThroughStopsAtCtrlZAndTheStopByte) {
-  struct StopCase {
-    std::string input;
-    std::string expected;
-    std::size_t stop; // the offset it stops at
-  };
-  const StopCase cases[] = {
-      {"ab\x1a"
-       "cd",
-       "ab", 2},
-      {"\x1a", "", 0},
-      {"a\r\x1a\n", "a\r", 2},
-      {"x%y", "x", 1},
-      {"\n\n%", "\r\n\r\n", 2},
-      {"\r\n\r\r\n\n\r", "\r\n\r\r\n\r\n\r", 7},
-  };
-  for (const StopCase &c : cases) {
-    RecordingOutput raw;
-    TextOutput out(raw);
-    bool after_cr = false;
-    const char *end = c.input.data() + c.input.size();
-    const char *stop = pass_through(out, c.input.data(), end, after_cr);
-    out.flush();
-    EXPECT_EQ(raw.text(), c.expected) << "input: " << c.input;
-    EXPECT_EQ(stop, c.input.data() + c.stop) << "input: " << c.input;
-  }
-}
-
-// A CR that ended the last piece makes an LF at the start of this one the
-// second half of a pair.
-TEST(TextOutputTest, PassThroughCarriesTheCrAcrossPieces) {
-  RecordingOutput raw;
-  TextOutput out(raw);
-  bool after_cr = true;
-  std::string lf = "\nx\r";
-  pass_through(out, lf.data(), lf.data() + lf.size(), after_cr);
-  EXPECT_TRUE(after_cr);
-  pass_through(out, lf.data(), lf.data() + lf.size(), after_cr);
-  after_cr = false;
-  pass_through(out, lf.data(), lf.data() + 1, after_cr);
-  out.flush();
-  EXPECT_EQ(raw.text(), "\nx\r\nx\r\r\n");
-}
-
-// A long run goes out as it lies, in one write after what was gathered.
+// A long run of unchanged text goes out as it lies, in one write after what
+// was gathered; a short one is gathered.
 TEST(TextOutputTest, LongUnchangedRunsAreWrittenWhole) {
-  std::string input = "head\n" + std::string(200000, 'r') + "\r\n";
   RecordingOutput raw;
   TextOutput out(raw, 1000);
-  bool after_cr = false;
-  pass_through(out, input.data(), input.data() + input.size(), after_cr);
+  out.write("head\n");
+  out.write_unchanged(std::string(100, 's'));
+  out.write_unchanged(std::string(200000, 'r'));
   out.flush();
-  EXPECT_EQ(raw.text(), "head\r" + input.substr(4));
+  EXPECT_EQ(raw.text(),
+            "head\r\n" + std::string(100, 's') + std::string(200000, 'r'));
   ASSERT_EQ(raw.writes.size(), 2u);
-  EXPECT_GT(raw.writes[1].size(), 190000u);
+  EXPECT_EQ(raw.writes[1].size(), 200000u);
+}
+
+// The plain rule: a CR before each byte that marks flags.
+std::string with_crs(std::string_view text, std::uint64_t marks) {
+  std::string expected;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (marks >> i & 1)
+      expected += '\r';
+    expected += text[i];
+  }
+  return expected;
 }
 
 // put_text() against the plain rule, for every size of input and LFs
-// marked at random, on both of its paths: 16 bytes a step where it may read
-// past the input, a byte at a time where it may not. No store may reach past
-// the limit it is given.
+// marked at random, where it may read only the text (a byte at a time),
+// just as much past it as its steps read, or more. The text lies at the end
+// of its memory, so that a read past what may be read shows under the
+// sanitizers, and no store may reach past the limit it is given.
 TEST(PutTextTest, PutsACrBeforeEveryMarkedLf) {
-  std::string input = random_text(500, "ab\r\n\n\n\n%", 99);
+  std::string input = testing::random_text(500, "ab\r\n\n\n\n%", 99);
   std::uint64_t seed = 0x9E3779B97F4A7C15ull;
   for (std::size_t size = 0; size <= 64; ++size) {
     for (int round = 0; round < 60; ++round) {
       seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
-      const char *p = input.data() + seed % 300;
+      std::size_t start = seed % 300;
       std::uint64_t lfs = 0;
       for (std::size_t i = 0; i < 64; ++i)
-        lfs |= std::uint64_t{p[i] == '\n'} << i;
+        lfs |= std::uint64_t{input[start + i] == '\n'} << i;
       // All the LFs, most, or one: lines of every length, blank ones too.
       std::uint64_t marks = round % 3 == 0   ? lfs
                             : round % 3 == 1 ? lfs & (seed >> 3 | seed >> 9)
                                              : lfs & -lfs;
-      std::string expected;
-      for (std::size_t i = 0; i < size; ++i) {
-        if (marks >> i & 1)
-          expected += '\r';
-        expected += p[i];
-      }
-      for (const char *readable_end : {p + size, p + size + 64}) {
+      std::string expected =
+          with_crs(std::string_view(input).substr(start, size),
+                   marks & bits_below(size));
+      std::size_t steps_end = (size + 15) / 16 * 16;
+      for (std::size_t readable : {size, steps_end + 16, size + 64}) {
+        testing::PlacedText text(input.substr(start, readable), 0);
+        const char *p = text.bytes().data();
         const std::size_t room = 2 * size + kOverstore;
         std::string buffer(room + 16, '#');
         char *out = buffer.data();
-        char *end = put_text(out, out + room, p, size, marks, readable_end);
+        char *end = put_text(out, out + room, p, size, marks, p + readable);
         ASSERT_EQ(std::string(out, end), expected)
-            << "size " << size << ", marks " << marks;
-        EXPECT_EQ(buffer.substr(room), std::string(16, '#'))
-            << "stored past its limit";
+            << "size " << size << ", marks " << marks << ", readable "
+            << readable;
+        EXPECT_EQ(buffer.find_first_not_of('#', expected.size() + kOverstore),
+                  std::string::npos)
+            << "stored more than kOverstore past its end";
       }
     }
   }
 }
 
 // The translation of the program's own text against the plain rule, for
-// every size and LFs anywhere, with room to spare, just enough and a byte
-// short. translate_padded() reads 32 bytes from the text's start, and the
-// bytes past its end hold LFs too.
-TEST(TranslateTest, PutsEveryLfAsCrLfWhereItFits) {
-  std::string input = random_text(200, "ab\n\n%", 7);
+// every size to past a few windows and LFs anywhere, CR LF pairs among them,
+// where only the text may be read and where more may. It may store up to
+// kOverstore bytes past what it puts, and no further.
+TEST(TranslateTest, PutsEveryLfAsCrLf) {
+  std::string input = testing::random_text(500, "ab\n\n\r%", 7);
   for (std::size_t at = 0; at < 100; at += 7) {
-    for (std::size_t size = 0; size <= 32; ++size) {
-      std::string_view text(input.data() + at, size);
+    for (std::size_t size = 0; size <= 200; ++size) {
+      std::string_view text = std::string_view(input).substr(at, size);
       std::string expected;
       for (char byte : text) {
         if (byte == '\n')
           expected += '\r';
         expected += byte;
       }
-      auto check = [&](std::size_t room, bool padded) {
+      for (std::size_t past : {0, 64}) {
+        testing::PlacedText placed(input.substr(at, size + past), 0);
+        const char *p = placed.bytes().data();
+        const std::size_t room = 2 * size + kOverstore;
         std::string buffer(room + 16, '#');
         char *out = buffer.data();
-        char *end = padded
-                        ? translate_padded(text.data(), size, out, out + room)
-                        : translate(text, out, out + room);
-        if (expected.size() > room) {
-          EXPECT_EQ(end, nullptr) << "room " << room;
-        } else {
-          ASSERT_NE(end, nullptr) << "room " << room;
-          EXPECT_EQ(std::string(out, end), expected) << "room " << room;
-        }
-        EXPECT_EQ(buffer.substr(room), std::string(16, '#'))
-            << "stored past its limit";
-      };
-      for (std::size_t room :
-           {expected.size(), expected.size() + 1, std::size_t{80}}) {
-        check(room, false);
-        if (room >= 32)
-          check(room, true);
+        char *end = translate(std::string_view(p, size), p + size + past, out,
+                              out + room);
+        ASSERT_EQ(std::string(out, end), expected)
+            << "size " << size << ", readable past it " << past;
+        EXPECT_EQ(buffer.find_first_not_of('#', expected.size() + kOverstore),
+                  std::string::npos)
+            << "stored more than kOverstore past its end";
       }
-      if (!expected.empty())
-        check(expected.size() - 1, false);
-      check(32, true);
     }
   }
 }

@@ -1,5 +1,5 @@
+#include "scan/window.h"
 #include "test_support.h"
-#include "window.h"
 
 #include <gtest/gtest.h>
 
@@ -28,29 +28,6 @@ TEST(WindowTest, ClassifiesEachByteByTheRules) {
   EXPECT_EQ(classify_bytes("\nx", 2, true).bare_lfs, 0u);
   EXPECT_EQ(classify_bytes("\nx", 2, false).bare_lfs, 1u);
 }
-
-#if defined(PCTSWAP_VECTOR16)
-// The vector classification against its scalar twin, on windows drawn from
-// the bytes that matter and their neighbours, at every alignment.
-TEST(WindowTest, VectorMatchesTheScalarTwin) {
-  const char alphabet[] = "%\n\r\x1a \t\0\x1f!$&a\x80\xff";
-  std::string text;
-  testing::Random random(99);
-  for (int i = 0; i < 5000; ++i)
-    text += alphabet[random.below(sizeof alphabet - 1)];
-  for (std::size_t at = 0; at + 64 <= text.size(); ++at) {
-    for (bool after_cr : {false, true}) {
-      Window scalar = classify_bytes(text.data() + at, 64, after_cr);
-      Window vector = classify_vector<Bytes16>(text.data() + at, after_cr);
-      ASSERT_EQ(vector.bare_lfs, scalar.bare_lfs) << "at " << at;
-      ASSERT_EQ(vector.stops, scalar.stops) << "at " << at;
-      if (scalar.stops != 0) { // looked at only where there is a stop
-        ASSERT_EQ(vector.name_ends, scalar.name_ends) << "at " << at;
-      }
-    }
-  }
-}
-#endif
 
 } // namespace
 } // namespace pctswap

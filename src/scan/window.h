@@ -3,13 +3,12 @@
 // the reference scanner. Bit i of a mask stands for the window's byte i. The
 // loops that follow take one set bit after another, so that the ordinary
 // bytes between them cost nothing each.
-#ifndef PCTSWAP_WINDOW_H
-#define PCTSWAP_WINDOW_H
+#ifndef PCTSWAP_SCAN_WINDOW_H
+#define PCTSWAP_SCAN_WINDOW_H
 
-#include "bits.h"
 #include "compiler.h"
-#include "text_scan.h"
-#include "vector.h"
+#include "simd/bytes16.h"
+#include "text_mode/input.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -20,7 +19,6 @@ namespace pctswap {
 struct Window {
   static constexpr std::size_t kSize = 64;
 
-  const char *start;
   std::size_t size; // at most kSize
   // LFs that no CR precedes. The CR LF pairs that text mode reads as LF it
   // writes as CR LF again, so these are the only bytes of passing text that
@@ -30,7 +28,8 @@ struct Window {
   std::uint64_t stops;
   // Where a name may end: percent signs and every byte up to the space, a
   // set that holds every byte that ends or interrupts a name (the space,
-  // NUL, CR and Ctrl-Z besides the percent sign) and few others.
+  // NUL, CR and Ctrl-Z besides the percent sign) and few others. Sorted out
+  // only where there is a stop.
   std::uint64_t name_ends;
 };
 
@@ -38,7 +37,7 @@ struct Window {
 // only the size bytes at p, and after_cr tells whether the byte before p is
 // a CR.
 inline Window classify_bytes(const char *p, std::size_t size, bool after_cr) {
-  Window window{p, size, 0, 0, 0};
+  Window window{size, 0, 0, 0};
   for (std::size_t i = 0; i < size; ++i) {
     unsigned char byte = static_cast<unsigned char>(p[i]);
     std::uint64_t bit = std::uint64_t{1} << i;
@@ -53,29 +52,26 @@ inline Window classify_bytes(const char *p, std::size_t size, bool after_cr) {
   return window;
 }
 
-// The masks of 64 bytes at p, written over a vector of 16 bytes. Where a
-// name may end matters only where a percent sign is, and is left out
-// elsewhere.
-template <typename Bytes16>
+#if defined(PCTSWAP_VECTOR16)
+// The masks of the 64 bytes at p, over the vector interface.
 PCTSWAP_ALWAYS_INLINE Window classify_vector(const char *p, bool after_cr) {
-  std::uint64_t lfs = 0, crs = 0, stops = 0, name_ends = 0;
-  for (std::size_t at = 0; at < Window::kSize; at += 16) {
-    Bytes16 bytes = Bytes16::load(p + at);
-    lfs |= std::uint64_t{bytes.equal('\n').bits()} << at;
-    crs |= std::uint64_t{bytes.equal('\r').bits()} << at;
-    stops |= std::uint64_t{(bytes.equal('%') | bytes.equal(kCtrlZ)).bits()}
-             << at;
-  }
-  if (stops != 0) {
-    for (std::size_t at = 0; at < Window::kSize; at += 16) {
-      Bytes16 bytes = Bytes16::load(p + at);
-      name_ends |= std::uint64_t{(bytes.equal('%') | bytes.at_most(' ')).bits()}
-                   << at;
-    }
-  }
+  Bytes16 bytes[4] = {Bytes16::load(p), Bytes16::load(p + 16),
+                      Bytes16::load(p + 32), Bytes16::load(p + 48)};
+  auto where = [&](auto test) {
+    return Bytes16::mask64(test(bytes[0]), test(bytes[1]), test(bytes[2]),
+                           test(bytes[3]));
+  };
+  std::uint64_t lfs = where([](Bytes16 b) { return b.equal('\n'); });
+  std::uint64_t crs = where([](Bytes16 b) { return b.equal('\r'); });
+  std::uint64_t stops =
+      where([](Bytes16 b) { return b.equal('%') | b.equal(kCtrlZ); });
+  std::uint64_t name_ends = 0;
+  if (stops != 0)
+    name_ends = where([](Bytes16 b) { return b.equal('%') | b.at_most(' '); });
   std::uint64_t after_crs = crs << 1 | std::uint64_t{after_cr};
-  return Window{p, Window::kSize, lfs & ~after_crs, stops, name_ends};
+  return Window{Window::kSize, lfs & ~after_crs, stops, name_ends};
 }
+#endif
 
 // The window at p: 64 bytes, or fewer where end comes first.
 PCTSWAP_ALWAYS_INLINE Window classify(const char *p, const char *end,
@@ -84,7 +80,7 @@ PCTSWAP_ALWAYS_INLINE Window classify(const char *p, const char *end,
       std::min<std::size_t>(Window::kSize, static_cast<std::size_t>(end - p));
 #if defined(PCTSWAP_VECTOR16)
   if (size == Window::kSize)
-    return classify_vector<Bytes16>(p, after_cr);
+    return classify_vector(p, after_cr);
 #endif
   return classify_bytes(p, size, after_cr);
 }

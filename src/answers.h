@@ -1,0 +1,146 @@
+// The memory of answers: what a reference to each of the last names met
+// wrote, kept ready to copy. Templates name the same few variables again and
+// again; copying what a name wrote before costs far less than looking it up
+// and translating its value. Names are kept in keys of fixed size and
+// answers in places of fixed size, as fixed-size steps cost less than ones of
+// a size that the data decides.
+#ifndef PCTSWAP_ANSWERS_H
+#define PCTSWAP_ANSWERS_H
+
+#include "compiler.h"
+#include "environment.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace pctswap {
+
+class Answers {
+public:
+  // Names up to this long are remembered.
+  static constexpr std::size_t kLongestName = 32;
+  static_assert(kLongestName % 16 == 0, "keys are read 16 bytes at a time");
+
+  // A name in words, zero past its end.
+  struct Key {
+    Key() = default;
+    // The name's bytes up to readable_end may be read, at least its own.
+    Key(std::string_view name, const char *readable_end);
+    std::string_view text() const {
+      return std::string_view(reinterpret_cast<const char *>(words), size);
+    }
+    // Compared without a branch for each word, and only as far as the
+    // first 16 bytes for the many names that fit in them.
+    bool operator==(const Key &other) const {
+      if (((size ^ other.size) | (words[0] ^ other.words[0]) |
+           (words[1] ^ other.words[1])) != 0)
+        return false;
+      std::uint64_t rest = 0;
+      for (std::size_t word = 2; word < kWords; ++word)
+        rest |= words[word] ^ other.words[word];
+      return size <= 16 || rest == 0;
+    }
+
+    static constexpr std::size_t kWords = kLongestName / 8;
+    std::uint64_t words[kWords] = {};
+    std::uint32_t size = 0;
+  };
+
+  // What a reference to one name writes: the value with its LFs as CR LF,
+  // or the reference written back; or, for a value too long to keep so, the
+  // value itself.
+  struct Answer {
+    Key name; // no reference has the empty name of a place not yet used
+    std::uint32_t last_used = 0;
+    std::uint32_t size = 0;
+    std::string_view long_value; // its data is null where output holds it
+    // Holds any write-back: a percent sign, the name with a CR before each
+    // LF, and the closing percent sign.
+    char output[2 * kLongestName + 2];
+
+    bool is_kept() const { return long_value.data() == nullptr; }
+    // Copies the kept output whole to out, which has room for it, and
+    // returns where the answer ends.
+    char *put(char *out) const {
+      std::memcpy(out, output, sizeof output);
+      return out + size;
+    }
+  };
+
+  explicit Answers(Environment &environment) : environment_(environment) {}
+
+  // The answer for name, looked up where it is not kept.
+  const Answer &find(const Key &name);
+
+private:
+  // Two places for each hash; a new name takes the one less recently used.
+  static constexpr std::size_t kPlaces = 128;
+
+  void learn(Answer &place, const Key &name);
+
+  Environment &environment_;
+  // Made at the first reference, so that a run without references never
+  // touches it.
+  std::unique_ptr<Answer[]> places_;
+  std::uint32_t clock_ = 0; // counts the lookups, for the places' last use
+};
+
+PCTSWAP_ALWAYS_INLINE const Answers::Answer &Answers::find(const Key &name) {
+  // Of the first 16 bytes and the size only: longer names that begin alike
+  // meet in one pair of places, where they are told apart in full. The two
+  // products are independent, which keeps the place ready soon.
+  std::uint64_t hash = (name.words[0] ^ name.size) * 0x9E3779B97F4A7C15ull +
+                       name.words[1] * 0xC2B2AE3D27D4EB4Full;
+  if (places_ == nullptr)
+    places_.reset(new Answer[kPlaces]);
+  Answer *pair = &places_[(hash >> 56) % kPlaces & ~std::size_t(1)];
+  Answer *place = pair[0].name == name   ? &pair[0]
+                  : pair[1].name == name ? &pair[1]
+                                         : nullptr;
+  if (place == nullptr) {
+    place = pair[0].last_used <= pair[1].last_used ? &pair[0] : &pair[1];
+    learn(*place, name);
+  }
+  place->last_used = ++clock_;
+  return *place;
+}
+
+// A name read whole where the bytes past it may be read too, as they may in
+// the middle of a block, and then cleared past its end with a mask of the
+// same size.
+PCTSWAP_ALWAYS_INLINE Answers::Key::Key(std::string_view name,
+                                        const char *readable_end)
+    : size(static_cast<std::uint32_t>(name.size())) {
+  if (readable_end - name.data() < std::ptrdiff_t(kLongestName)) {
+    std::memcpy(words, name.data(), name.size());
+    return;
+  }
+  // kLongestName bytes of 0xFF, then as many of zero.
+  struct FirstBytes {
+    unsigned char bytes[2 * kLongestName];
+  };
+  static constexpr FirstBytes kFirstBytes = [] {
+    FirstBytes first{};
+    for (std::size_t at = 0; at < kLongestName; ++at)
+      first.bytes[at] = 0xFF;
+    return first;
+  }();
+  const unsigned char *keep = kFirstBytes.bytes + kLongestName - name.size();
+  // Most names fill no more than the first 16 bytes.
+  for (std::size_t at = 0; at < kLongestName; at += 16) {
+    if (at != 0 && name.size() <= at)
+      break;
+    std::uint64_t mask[2];
+    std::memcpy(words + at / 8, name.data() + at, 16);
+    std::memcpy(mask, keep + at, 16);
+    words[at / 8] &= mask[0];
+    words[at / 8 + 1] &= mask[1];
+  }
+}
+
+} // namespace pctswap
+
+#endif

@@ -1,0 +1,47 @@
+// Sixteen bytes looked at as one: the small interface that the program's
+// vector scans are written over, once. An instruction set provides a Bytes16
+// in a namespace of its own (sse2.h); where the build has one,
+// PCTSWAP_VECTOR16 says so and pctswap::Bytes16 is it. A build without one
+// takes the scalar twin of each scan.
+//
+// A Bytes16 is compared with a byte, each byte all ones where it matches
+// and zero elsewhere, and the results are combined. Its mask() gathers the
+// result into a word with kBitsPerByte bits for each byte, the first byte's
+// lowest; first_byte() reads the first match from it. mask64() gathers four
+// results, 64 bytes, into one word with a bit for each byte.
+#ifndef PCTSWAP_SIMD_BYTES16_H
+#define PCTSWAP_SIMD_BYTES16_H
+
+#include "compiler.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(PCTSWAP_SSE2)
+#include "simd/sse2.h"
+#endif
+
+namespace pctswap {
+
+// Copies 16 bytes: one load and one store on every CPU that has 16-byte
+// registers, and a few word moves elsewhere.
+PCTSWAP_ALWAYS_INLINE void copy16(char *to, const char *from) {
+  std::memcpy(to, from, 16);
+}
+
+#if defined(PCTSWAP_SSE2)
+#define PCTSWAP_VECTOR16 1
+using Bytes16 = sse2::Bytes16;
+#endif
+
+#if defined(PCTSWAP_VECTOR16)
+// The position of the first byte that mask, a mask() of Bytes16 that is not
+// 0, marks.
+PCTSWAP_ALWAYS_INLINE unsigned first_byte(std::uint64_t mask) {
+  return lowest_bit(mask) / Bytes16::kBitsPerByte;
+}
+#endif
+
+} // namespace pctswap
+
+#endif

@@ -1,0 +1,158 @@
+// How an LF leaves: text mode writes every LF as CR LF. The input reached the
+// scanner with its CR LF pairs read as LF, so text that passes through gets a
+// CR before each LF that no CR precedes, and nothing else changes; the
+// program's own text (values, names written back, messages) gets one before
+// every LF. Both are one step, written here once: bytes copied with a CR put
+// before each LF that a mask marks. put_step() takes 16 bytes at a time,
+// put_bytes() is its twin for the ends of texts that may not be read past,
+// and put_text() and translate() are all that the rest of the program calls.
+#ifndef PCTSWAP_TEXT_MODE_LINE_ENDS_H
+#define PCTSWAP_TEXT_MODE_LINE_ENDS_H
+
+#include "compiler.h"
+#include "simd/bits.h"
+#include "simd/bytes16.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace pctswap {
+
+// Puts count CR LF pairs at out, 8 a store, and returns their end: the LFs
+// of empty lines, each with its CR. It stores up to 14 bytes past that end,
+// before out_limit.
+PCTSWAP_ALWAYS_INLINE char *put_line_ends(char *out, const char *out_limit,
+                                          std::size_t count) {
+  static const char kLineEnds[17] = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+  for (std::size_t at = 0; at < 2 * count; at += 16) {
+    assert(out + at + 16 <= out_limit);
+    copy16(out + at, kLineEnds);
+  }
+  (void)out_limit;
+  return out + 2 * count;
+}
+
+// Stores the 16 bytes at in at out with a CR put before each LF that lfs
+// marks (bit i for in[i]), and returns how many CRs it put. The step is
+// stored whole; then, from each LF on, the rest of it again, one byte
+// further on, with the CR in the gap. The first LF, all that most steps
+// hold, takes no branch: where there is none, its position is 16, and the
+// copy and the CR land past what the step keeps. LFs in a row, as empty
+// lines are, go out as CR LF pairs at once. It reads 32 bytes from in,
+// before readable_end, and stores up to 48 from out, before out_limit.
+PCTSWAP_ALWAYS_INLINE unsigned put_step(char *out, const char *out_limit,
+                                        const char *in, std::uint32_t lfs,
+                                        const char *readable_end) {
+  assert(in + 32 <= readable_end && out + 48 <= out_limit);
+  (void)out_limit, (void)readable_end;
+  copy16(out, in);
+  unsigned first = lowest_bit(lfs | 0x10000);
+  copy16(out + first + 1, in + first);
+  out[first] = '\r';
+  unsigned added = lfs != 0;
+  for (lfs &= lfs - 1; lfs != 0;) {
+    unsigned next = lowest_bit(lfs);
+    unsigned in_a_row = lowest_bit(~(lfs >> next));
+    put_line_ends(out + next + added, out_limit, in_a_row);
+    added += in_a_row;
+    copy16(out + next + in_a_row + added, in + next + in_a_row);
+    lfs &= ~std::uint32_t{0} << (next + in_a_row);
+  }
+  return added;
+}
+
+// The twin of put_step(), a byte at a time: puts the size bytes at in at
+// out, at most 64, with a CR before each LF that lfs marks, and returns the
+// end of what it put. It reads and stores nothing past them.
+inline char *put_bytes(char *out, const char *in, std::size_t size,
+                       std::uint64_t lfs) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if ((lfs >> i & 1) != 0)
+      *out++ = '\r';
+    *out++ = in[i];
+  }
+  return out;
+}
+
+// The most that put_text() and translate() store past the end of what they
+// put: the rest of put_step()'s 48 bytes after its last byte kept.
+inline constexpr std::size_t kOverstore = 47;
+
+// Puts the size bytes at p, at most 64, at out as they leave: with a CR
+// before each LF that lfs marks (bit i for p[i]). Returns the end of what it
+// put, at most 2 * size bytes from out; it may store up to kOverstore bytes
+// past that end, before out_limit. It goes 16 bytes a step where each step
+// may read its 32 bytes, before readable_end, and a byte at a time where
+// the last may not.
+PCTSWAP_ALWAYS_INLINE char *put_text(char *out, const char *out_limit,
+                                     const char *p, std::size_t size,
+                                     std::uint64_t lfs,
+                                     const char *readable_end) {
+  assert(size <= 64 &&
+         out_limit - out >= std::ptrdiff_t(2 * size + kOverstore));
+  lfs &= bits_below(size);
+  std::size_t steps_end = (size + 15) & ~std::size_t{15};
+  if (readable_end - p < std::ptrdiff_t(steps_end + 16))
+    return put_bytes(out, p, size, lfs);
+  // Each step keeps 16 bytes and its CRs, the last maybe fewer bytes.
+  for (const char *in = p; in < p + size; in += 16, lfs >>= 16)
+    out +=
+        16 + put_step(out, out_limit, in,
+                      static_cast<std::uint32_t>(lfs & 0xFFFF), readable_end);
+  return out - (steps_end - size);
+}
+
+// The LFs among the size bytes at p, at most 64: bit i for p[i].
+PCTSWAP_ALWAYS_INLINE std::uint64_t lfs_among(const char *p, std::size_t size,
+                                              const char *readable_end) {
+#if defined(PCTSWAP_VECTOR16)
+  if (readable_end - p >= 64) {
+    auto lfs = [p](std::size_t at) {
+      return Bytes16::load(p + at).equal('\n');
+    };
+    return Bytes16::mask64(lfs(0), lfs(16), lfs(32), lfs(48)) &
+           bits_below(size);
+  }
+#endif
+  (void)readable_end;
+  std::uint64_t lfs = 0;
+  for (std::size_t i = 0; i < size; ++i)
+    lfs |= std::uint64_t{p[i] == '\n'} << i;
+  return lfs;
+}
+
+// Puts text at out with every LF as CR LF, as the program's own text leaves,
+// and returns the end of what it put, at most twice the text's size from
+// out; it may store up to kOverstore bytes past that end, before out_limit.
+// It reads the text and what follows it up to readable_end: a name kept in
+// a key padded with zeros may be read past its end, a value in the
+// environment may not.
+PCTSWAP_ALWAYS_INLINE char *translate(std::string_view text,
+                                      const char *readable_end, char *out,
+                                      const char *out_limit) {
+  const char *p = text.data();
+  const char *end = p + text.size();
+  assert(readable_end >= end);
+  while (p != end) {
+    std::size_t size =
+        std::min<std::size_t>(64, static_cast<std::size_t>(end - p));
+    std::uint64_t lfs = lfs_among(p, size, readable_end);
+    if (lfs == 0 && readable_end - p >= 64) {
+      // Text without line ends, as names and many values are.
+      for (std::size_t at = 0; at < size; at += 16)
+        copy16(out + at, p + at);
+      out += size;
+    } else {
+      out = put_text(out, out_limit, p, size, lfs, readable_end);
+    }
+    p += size;
+  }
+  return out;
+}
+
+} // namespace pctswap
+
+#endif

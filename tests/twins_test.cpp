@@ -1,0 +1,132 @@
+// Each scan and step that has a vector form against its scalar twin, or
+// against the plain rule where the twin is the form's own tail: on texts over
+// the bytes that matter and their neighbours, at every offset and for every
+// size up to past a window, so that a match falls in every lane of a step.
+#include "scan/find.h"
+#include "scan/window.h"
+#include "test_support.h"
+#include "text_mode/line_ends.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace pctswap {
+namespace {
+
+// What a kernel gives for the size bytes at p, where 64 bytes past them may
+// be read, written out so that two results compare as text.
+using Result = std::function<std::string(const char *p, std::size_t size)>;
+
+struct Twin {
+  const char *name;
+  Result kernel;
+  Result twin;
+};
+
+std::string masks_of(const Window &window) {
+  std::ostringstream text;
+  text << std::hex << window.size << ' ' << window.bare_lfs << ' '
+       << window.stops << ' ';
+  // Looked at only where there is a stop.
+  if (window.stops != 0)
+    text << window.name_ends;
+  return text.str();
+}
+
+std::string offset_of(const char *found, const char *p) {
+  return std::to_string(found - p);
+}
+
+std::string with_crs(const char *p, std::size_t size, std::uint64_t lfs) {
+  std::string out(2 * size + kOverstore, '\0');
+  char *end = put_text(out.data(), out.data() + out.size(), p, size, lfs,
+                       p + size + 64);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return out;
+}
+
+const Twin kTwins[] = {
+    {"window masks",
+     [](const char *p, std::size_t size) {
+       return masks_of(classify(p, p + size, p[-1] == '\r'));
+     },
+     [](const char *p, std::size_t size) {
+       return masks_of(
+           classify_bytes(p, std::min<std::size_t>(size, 64), p[-1] == '\r'));
+     }},
+    {"first of the bytes that stop a name",
+     [](const char *p, std::size_t size) {
+       return offset_of(
+           find_first_of<'%', ' ', '\0', '\r', kCtrlZ>(p, p + size), p);
+     },
+     [](const char *p, std::size_t size) {
+       return offset_of(std::find_if(p, p + size,
+                                     [](char byte) {
+                                       return byte == '%' || byte == ' ' ||
+                                              byte == '\0' || byte == '\r' ||
+                                              byte == kCtrlZ;
+                                     }),
+                        p);
+     }},
+    {"end of a run that leaves unchanged",
+     [](const char *p, std::size_t size) {
+       return offset_of(find_run_end(p, p + size, p[-1] == '\r'), p);
+     },
+     [](const char *p, std::size_t size) {
+       std::size_t at = 0;
+       for (; at < size; ++at) {
+         char byte = p[at];
+         if (byte == '%' || byte == kCtrlZ ||
+             (byte == '\n' && p[at - 1] != '\r'))
+           break;
+       }
+       return std::to_string(at);
+     }},
+    {"LFs among bytes",
+     [](const char *p, std::size_t size) {
+       return std::to_string(
+           lfs_among(p, std::min<std::size_t>(size, 64), p + size + 64));
+     },
+     [](const char *p, std::size_t size) {
+       std::size_t kept = std::min<std::size_t>(size, 64);
+       return std::to_string(lfs_among(p, kept, p + kept));
+     }},
+    {"text with a CR before each marked LF",
+     [](const char *p, std::size_t size) {
+       std::size_t kept = std::min<std::size_t>(size, 64);
+       return with_crs(p, kept, lfs_among(p, kept, p + kept));
+     },
+     [](const char *p, std::size_t size) {
+       std::size_t kept = std::min<std::size_t>(size, 64);
+       std::string out(2 * kept, '\0');
+       char *end = put_bytes(out.data(), p, kept, lfs_among(p, kept, p + kept));
+       out.resize(static_cast<std::size_t>(end - out.data()));
+       return out;
+     }},
+};
+
+TEST(TwinsTest, EachKernelMatchesItsTwin) {
+  const char alphabet[] = "%\n\r\x1a \t\0\x1f!$&aZ\x80\xff";
+  std::string text(1, '\r'); // a byte before the first offset
+  testing::Random random(99);
+  for (int i = 0; i < 3000; ++i)
+    text += alphabet[random.below(sizeof alphabet - 1)];
+  const std::string padding(64, 'p');
+  for (const Twin &twin : kTwins) {
+    for (std::size_t at = 1; at + 200 <= text.size(); at += 3) {
+      for (std::size_t size = 0; size <= 130; ++size) {
+        const std::string bytes = text.substr(at - 1, size + 1) + padding;
+        const char *p = bytes.data() + 1;
+        ASSERT_EQ(twin.kernel(p, size), twin.twin(p, size))
+            << twin.name << ", at " << at << ", size " << size;
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace pctswap
