@@ -116,6 +116,18 @@ void BM_DistinctNamesAmong(benchmark::State &state, bench::NameShape shape) {
   measure(state, distinct_names(), environment);
 }
 
+// Short lines, as seq writes them, and nothing but empty lines: many LFs to
+// a window.
+void BM_ShortLines(benchmark::State &state) {
+  static const std::string corpus = bench::make_numbered_lines(4 << 20);
+  measure(state, corpus, bench::template_environment());
+}
+
+void BM_EmptyLines(benchmark::State &state) {
+  static const std::string corpus = bench::make_empty_lines(kCorpusSize / 4);
+  measure(state, corpus, bench::template_environment());
+}
+
 void BM_Head(benchmark::State &state) {
   static const std::string corpus = dense().substr(0, 1024);
   measure(state, corpus, bench::template_environment());
@@ -144,6 +156,8 @@ BENCHMARK_CAPTURE(BM_DistinctNamesAmong, shared_suffix,
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DistinctNamesAmong, random, bench::NameShape::random)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShortLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Head)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Unterminated)->Unit(benchmark::kMillisecond);
 

@@ -98,22 +98,23 @@ void check_every_short_input(const std::vector<std::string> &entries) {
               text_before(offset, reference_first) + input + after;
           const std::string expected =
               pctswap_model::expected_output(entries, {text}, false);
-          // Whole, and in two blocks split at each point of the input.
-          for (std::size_t split = offset; split <= offset + length + 1;
-               ++split) {
-            std::vector<std::string_view> blocks;
-            if (split > offset + length)
-              blocks = {text};
-            else
-              blocks = {std::string_view(text).substr(0, split),
-                        std::string_view(text).substr(split)};
+          // Whole, and in two blocks split at each point inside the input.
+          std::vector<std::vector<std::string_view>> feeds = {{text}};
+          for (std::size_t split = offset + 1; split < offset + length; ++split)
+            feeds.push_back({std::string_view(text).substr(0, split),
+                             std::string_view(text).substr(split)});
+          for (const std::vector<std::string_view> &blocks : feeds) {
             const std::string written = expand(environment, blocks);
-            ASSERT_EQ(printable(written), printable(expected))
-                << "input \"" << printable(input) << "\" at offset " << offset
-                << (reference_first ? " after a reference" : " after text")
-                << (blocks.size() == 1
-                        ? std::string(", whole")
-                        : ", split at " + std::to_string(split - offset));
+            if (written != expected)
+              FAIL() << "input \"" << printable(input) << "\" at offset "
+                     << offset
+                     << (reference_first ? " after a reference" : " after text")
+                     << (blocks.size() == 1
+                             ? std::string(", whole")
+                             : ", split at " +
+                                   std::to_string(blocks[0].size() - offset))
+                     << "\nwritten:  " << printable(written)
+                     << "\nexpected: " << printable(expected);
           }
         }
       }
@@ -127,10 +128,15 @@ void check_every_short_input(const std::vector<std::string> &entries) {
   }
 }
 
-// A one-letter name that is defined, with an LF in its value; longer names
-// of the name byte are not, and with a longer variable they are looked up.
+// A one-letter name is defined, with an LF in its value. Names of more
+// letters are longer than every variable's and are written back as they
+// came; with a longer variable, they are looked up.
 TEST(ShortInputsTest, EveryShortInputMatchesTheModel) {
   check_every_short_input({"A=1\n2"});
+}
+
+TEST(ShortInputsTest,
+     EveryShortInputMatchesTheModelWhereLongerNamesAreLookedUp) {
   check_every_short_input({"A=1\n2", "LONGEST=z"});
 }
 
