@@ -1,11 +1,12 @@
 // The scanner has two states. Copying, it passes text on up to the next
 // percent sign. Collecting, it gathers name bytes up to the percent sign that
 // closes the reference; a space breaks the reference off, and a NUL byte is
-// skipped. The input is read a window of 64 bytes at a time, sorted into bit
-// masks (scan/window.h): text goes out with its CRs put in by text mode's one
-// step (text_mode/line_ends.h), and most references, which begin and end
-// within one window and hold no CR or NUL, are settled right where they lie.
-// Only the others have their names gathered, in text mode's translation.
+// skipped. Plain text is copied 16 bytes a step (scan/copy.h), with its CRs
+// put in by text mode's one step (text_mode/line_ends.h). From a percent
+// sign on, the input is read a window of 64 bytes at a time, sorted into bit
+// masks (scan/window.h), and most references, which begin and end within one
+// window and hold no CR or NUL, are settled right where they lie. Only the
+// others have their names gathered, in text mode's translation.
 #include "expander.h"
 
 #include "scan/find.h"
@@ -63,70 +64,85 @@ void Expander::finish() {
   reset();
 }
 
-// Passes the input on from p, a window at a time, and returns where it
-// stopped: at end, or at a Ctrl-Z or the percent sign of a reference left to
-// be gathered. Made part of feed's loop, as a call costs about as much as the
-// work for a window. The windows are stored straight into the output's
-// buffer, in room reserved for many of them.
+// Passes the input on from p, and returns where it stopped: at end, or at a
+// Ctrl-Z or the percent sign of a reference left to be gathered. Plain text
+// is copied, or measured and written as it lies where it may run long; from
+// a percent sign on, the input goes a window at a time for as long as the
+// windows hold references, as templates do. Made part of feed's loop, as a
+// call costs about as much as the work for a reference.
 PCTSWAP_ALWAYS_INLINE const char *Expander::pass(const char *p,
                                                  const char *end) {
-  // Where a window of text that leaves as it came is taken for the start of
-  // a run that may be long: at once, and then only after as much text again
-  // as one run costs to measure.
-  const char *measure_from = p;
   bool after_cr = after_cr_;
-  Room room = reserve_room();
+  // With nothing gathered, a long run would go out in one write from where
+  // it lies: measure one before copying anything.
+  bool measure = out_.empty();
   while (p != end) {
-    if (room.limit - room.at < std::ptrdiff_t(kWindowOutput)) {
-      out_.commit(room.at);
-      room = reserve_room();
-    }
-    Window window = classify(p, end, after_cr);
-    const char *next;
-    if (window.stops == 0 && window.size == Window::kSize) {
-      if (p >= measure_from && window.bare_lfs == 0) {
-        // Measured, and written as it lies, as a file of CR LF lines is.
-        next =
-            find_run_end(p + Window::kSize, end, p[Window::kSize - 1] == '\r');
-        out_.commit(room.at);
-        out_.write_unchanged(range(p, next));
-        room = reserve_room();
-        measure_from = next + kMeasureEvery;
-      } else {
-        room.at = put_text(room.at, room.limit, p, Window::kSize,
-                           window.bare_lfs, end);
-        next = p + Window::kSize;
+    if (measure) {
+      const char *run_end = find_run_end(p, end, after_cr);
+      if (run_end != p) {
+        out_.write_unchanged(range(p, run_end));
+        p = run_end;
+        after_cr = p[-1] == '\r';
       }
-    } else {
-      next = settle_window(p, end, window, room);
-      if (next == p)
-        break;
     }
+    char *out = out_.reserve(kCopyRoom);
+    Copied copied = copy_text(p, end, out, out + kCopyRoom, after_cr);
+    out_.commit(copied.out);
+    p = copied.in;
+    if (p == end || *p == kCtrlZ)
+      break;
+    measure = *p != '%'; // the copy stopped short of a stop
+    if (measure)
+      continue;
+    const char *next = settle_windows(p, end);
+    if (next == p)
+      break;
     p = next;
     after_cr = p[-1] == '\r';
   }
-  out_.commit(room.at);
   after_cr_ = after_cr;
   return p;
 }
 
-// Writes the window at p into room: its text with a CR put before each LF
-// that no CR precedes, and each reference that closes within it settled from
-// its masks, the answer stored with the text around it. Returns where the
-// input goes on: past the window, or at a percent sign whose name goes on
-// past it, where the next window begins; or p itself, where a Ctrl-Z or a
-// reference to be gathered begins.
-PCTSWAP_ALWAYS_INLINE const char *Expander::settle_window(const char *p,
-                                                          const char *end,
-                                                          const Window &window,
-                                                          Room &room) {
+// From percent, a percent sign, the input is read a window at a time, for as
+// long as the windows hold stops. Returns where the input goes on: at the
+// first window without a stop; or where a Ctrl-Z or a reference to be
+// gathered begins a window, which is percent itself where its reference is
+// to be gathered.
+PCTSWAP_ALWAYS_INLINE const char *Expander::settle_windows(const char *percent,
+                                                           const char *end) {
+  const char *p = percent;
+  while (p != end) {
+    Window window = classify(p, end, p != percent && p[-1] == '\r');
+    if (window.stops == 0)
+      break;
+    const char *next = settle_window(p, end, window);
+    if (next == p)
+      break;
+    p = next;
+  }
+  return p;
+}
+
+// Writes the window at p: its text with a CR put before each LF that no CR
+// precedes, and each reference that closes within it settled from its masks,
+// the answer stored with the text around it. Returns where the input goes
+// on: past the window, or at a percent sign whose name goes on past it,
+// where the next window begins; or p itself, where a Ctrl-Z or a reference
+// to be gathered begins.
+PCTSWAP_ALWAYS_INLINE const char *
+Expander::settle_window(const char *p, const char *end, const Window &window) {
+  char *out = out_.reserve(kWindowOutput);
+  char *out_limit = out + kWindowOutput;
   std::size_t written = 0; // the window's bytes before this one are out
   for (std::uint64_t stops = window.stops; stops != 0;) {
     std::size_t at = lowest_bit(stops);
-    room.at = put_text(room.at, room.limit, p + written, at - written,
-                       window.bare_lfs >> written, end);
-    if (p[at] == kCtrlZ)
+    out = put_text(out, out_limit, p + written, at - written,
+                   window.bare_lfs >> written, end);
+    if (p[at] == kCtrlZ) {
+      out_.commit(out);
       return p + at;
+    }
     // A percent sign. Its name ends at the next byte that may end one;
     // the names that hold no such byte, which are all that variables have
     // but for a few, need no search.
@@ -134,34 +150,34 @@ PCTSWAP_ALWAYS_INLINE const char *Expander::settle_window(const char *p,
     std::size_t name_end = lowest_bit_or(ends, 0);
     if (ends == 0 || (p[name_end] != '%' && p[name_end] != ' ')) {
       // A name that goes on past the window, or holds a byte to look at.
+      out_.commit(out);
       if (at != 0)
         return p + at;
-      out_.commit(room.at);
       const char *next = settle_reference(p + 1, end);
-      room = reserve_room();
       return next != nullptr ? next : p;
     }
     std::string_view name = range(p + at + 1, p + name_end);
     if (p[name_end] == ' ' || name.size() > environment_.longest_name()) {
       // Broken off, or a name longer than any variable's: text as it
       // came, the percent signs too.
-      room.at =
-          put_text(room.at, room.limit, p + at, name_end + 1 - at, 0, end);
+      out = put_text(out, out_limit, p + at, name_end + 1 - at, 0, end);
     } else if (const Answers::Answer *answer = answer_for(name, end);
                answer != nullptr && answer->is_kept()) {
-      assert(room.at + sizeof answer->output <= room.limit);
-      room.at = answer->put(room.at);
+      assert(out + sizeof answer->output <= out_limit);
+      out = answer->put(out);
     } else {
-      out_.commit(room.at);
+      out_.commit(out);
       write_reference(name, '%', end);
-      room = reserve_room();
+      out = out_.reserve(kWindowOutput);
+      out_limit = out + kWindowOutput;
     }
     written = name_end + 1;
     stops &= bits_above(name_end);
   }
   if (written < window.size)
-    room.at = put_text(room.at, room.limit, p + written, window.size - written,
-                       window.bare_lfs >> written, end);
+    out = put_text(out, out_limit, p + written, window.size - written,
+                   window.bare_lfs >> written, end);
+  out_.commit(out);
   return p + window.size;
 }
 

@@ -14,6 +14,7 @@
 
 #include "answers.h"
 #include "environment.h"
+#include "scan/copy.h"
 #include "scan/window.h"
 #include "text_mode/output.h"
 
@@ -36,20 +37,10 @@ public:
   void finish();
 
 private:
-  // Room in the output's buffer that the windows are stored into, up to
-  // limit, until it is committed.
-  struct Room {
-    char *at;
-    char *limit;
-  };
-  Room reserve_room() {
-    char *at = out_.reserve(TextOutput::kLargestReserve);
-    return Room{at, at + TextOutput::kLargestReserve};
-  }
-
   const char *pass(const char *p, const char *end);
+  const char *settle_windows(const char *percent, const char *end);
   const char *settle_window(const char *p, const char *end,
-                            const Window &window, Room &room);
+                            const Window &window);
   const Answers::Answer *answer_for(std::string_view name,
                                     const char *readable_end);
   const char *settle_reference(const char *p, const char *end);
@@ -61,17 +52,16 @@ private:
   void write_back_name();
   void reset();
 
-  // The most that a window stores: its text with a CR for each byte, and a
-  // kept answer for each reference that fits in it, the shortest being %a%.
+  // The most that settle_window() stores at one reservation: the text of a
+  // window with a CR for each byte, and a kept answer for each reference
+  // that fits in it, the shortest being %a%.
   static constexpr std::size_t kShortestReference = 3;
   static constexpr std::size_t kWindowOutput =
       2 * Window::kSize +
       Window::kSize / kShortestReference * sizeof(Answers::Answer::output) +
       kOverstore;
-  static_assert(kWindowOutput <= TextOutput::kLargestReserve);
-
-  // How much text passes between two measures of a run that may be long.
-  static constexpr std::size_t kMeasureEvery = 1024;
+  static_assert(kWindowOutput <= TextOutput::kLargestReserve &&
+                kCopyRoom <= TextOutput::kLargestReserve);
 
   Environment &environment_;
   TextOutput &out_;

@@ -2,6 +2,7 @@
 // against the plain rule where the twin is the form's own tail: on texts over
 // the bytes that matter and their neighbours, at every offset and for every
 // size up to past a window, so that a match falls in every lane of a step.
+#include "scan/copy.h"
 #include "scan/find.h"
 #include "scan/window.h"
 #include "test_support.h"
@@ -94,6 +95,27 @@ const Twin kTwins[] = {
      [](const char *p, std::size_t size) {
        std::size_t kept = std::min<std::size_t>(size, 64);
        return std::to_string(lfs_among(p, kept, p + kept));
+     }},
+    {"plain text up to a stop",
+     [](const char *p, std::size_t size) {
+       std::string out(kCopyRoom, '\0');
+       bool after_cr = p[-1] == '\r';
+       Copied copied = copy_text(p, p + size, out.data(),
+                                 out.data() + out.size(), after_cr);
+       out.resize(static_cast<std::size_t>(copied.out - out.data()));
+       return offset_of(copied.in, p) + " " + std::to_string(after_cr) + " " +
+              out;
+     },
+     [](const char *p, std::size_t size) {
+       std::string out;
+       std::size_t at = 0;
+       for (; at < size && p[at] != '%' && p[at] != kCtrlZ; ++at) {
+         if (p[at] == '\n' && p[at - 1] != '\r')
+           out += '\r';
+         out += p[at];
+       }
+       return std::to_string(at) + " " + std::to_string(p[at - 1] == '\r') +
+              " " + out;
      }},
     {"text with a CR before each marked LF",
      [](const char *p, std::size_t size) {

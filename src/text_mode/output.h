@@ -54,6 +54,10 @@ public:
 #endif
   }
 
+  // Whether nothing is gathered, so that a long run can go out as it lies
+  // in one write.
+  bool empty() const { return used_ == 0; }
+
   // Writes out what is gathered. Returns error().
   int flush();
 

@@ -1,0 +1,89 @@
+// The copy of plain text: input up to the next percent sign or Ctrl-Z, as it
+// leaves, with a CR before each LF that no CR precedes. Most input is plain
+// text, and a step of 16 bytes that finds its LFs and stops and puts itself
+// out at once goes faster than windows of 64 (see bench/README.md).
+#ifndef PCTSWAP_SCAN_COPY_H
+#define PCTSWAP_SCAN_COPY_H
+
+#include "compiler.h"
+#include "scan/window.h"
+#include "simd/bits.h"
+#include "simd/bytes16.h"
+#include "text_mode/input.h"
+#include "text_mode/line_ends.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pctswap {
+
+// Where copy_text() got to in the input and in its output.
+struct Copied {
+  const char *in;
+  char *out;
+};
+
+// The most that copy_text() copies in one call, give or take a step, so that
+// the caller may look at what follows: a long run may go out as it lies.
+inline constexpr std::size_t kLongestCopy = 1024;
+
+// The room that copy_text() needs in out: each byte it may copy with a CR,
+// and what a step stores past what it keeps.
+inline constexpr std::size_t kCopyRoom =
+    2 * (kLongestCopy + Window::kSize) + kOverstore;
+
+// Copies input from p to out as it leaves, up to the first percent sign or
+// Ctrl-Z, and returns there; or earlier, after kLongestCopy bytes. The
+// last bytes of the input, which a step may not read past, go a byte at a
+// time. after_cr tells whether the byte before p is a CR, and is kept up to
+// date.
+PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
+                                       char *out, const char *out_limit,
+                                       bool &after_cr) {
+  assert(out_limit - out >= std::ptrdiff_t(kCopyRoom));
+  const char *start = p;
+#if defined(PCTSWAP_VECTOR16)
+  std::uint32_t cr_before = after_cr; // the byte before the step is a CR
+  while (end - p >= 32 && p - start < std::ptrdiff_t(kLongestCopy)) {
+    Bytes16 bytes = Bytes16::load(p);
+    auto crs = static_cast<std::uint32_t>(bytes.equal('\r').mask());
+    auto bare_lfs = static_cast<std::uint32_t>(bytes.equal('\n').mask()) &
+                    ~(crs << 1 | cr_before);
+    if (std::uint64_t stops = (bytes.equal('%') | bytes.equal(kCtrlZ)).mask()) {
+      unsigned kept = first_byte(stops);
+      out += kept +
+             put_step(out, out_limit, p,
+                      bare_lfs & static_cast<std::uint32_t>(bits_below(kept)),
+                      end);
+      p += kept;
+      break;
+    }
+    // A whole step, the common case: where the next one begins in the input
+    // does not wait for this one's work.
+    out += 16 + put_step(out, out_limit, p, bare_lfs, end);
+    p += 16;
+    cr_before = crs >> 15;
+  }
+  if (p != start)
+    after_cr = p[-1] == '\r';
+  if (end - p >= 32 || (p != end && (*p == '%' || *p == kCtrlZ)))
+    return {p, out};
+#endif
+  // The rest, a window of 64 bytes at a time.
+  while (p != end && p - start < std::ptrdiff_t(kLongestCopy)) {
+    Window window = classify_bytes(
+        p, std::min<std::size_t>(Window::kSize, end - p), after_cr);
+    std::size_t kept = lowest_bit_or(window.stops, window.size);
+    out = put_bytes(out, p, kept, window.bare_lfs);
+    p += kept;
+    if (kept != 0)
+      after_cr = p[-1] == '\r';
+    if (kept < window.size)
+      break;
+  }
+  return {p, out};
+}
+
+} // namespace pctswap
+
+#endif
