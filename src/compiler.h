@@ -57,15 +57,6 @@ PCTSWAP_ALWAYS_INLINE unsigned lowest_bit(std::uint64_t bits) {
 #endif
 }
 
-// The vector paths are built in: tests check that the builds meant to have
-// them do.
-inline constexpr bool kVectorCode =
-#if defined(PCTSWAP_SSE2)
-    true;
-#else
-    false;
-#endif
-
 } // namespace pctswap
 
 #endif

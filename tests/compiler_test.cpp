@@ -1,13 +1,14 @@
 #include "compiler.h"
+#include "simd/bytes16.h"
 
 #include <gtest/gtest.h>
 
 namespace pctswap {
 namespace {
 
-// The build says whether it meant to have the vector paths (an x86-64 build
-// with PCTSWAP_SIMD on); a compiler whose SSE2 the seam does not recognise
-// would silently take the portable paths instead.
+// The build says whether it meant to have the vector paths (an x86-64 or
+// 64-bit ARM build with PCTSWAP_SIMD on); a compiler whose SSE2 or NEON the
+// seam does not recognise would silently take the portable paths instead.
 TEST(CompilerTest, VectorCodeIsBuiltWhereTheBuildExpectsIt) {
   EXPECT_EQ(kVectorCode, PCTSWAP_EXPECT_VECTOR_CODE != 0);
 }

@@ -6,6 +6,7 @@
 #define PCTSWAP_SCAN_COPY_H
 
 #include "compiler.h"
+#include "scan/find.h"
 #include "scan/window.h"
 #include "simd/bits.h"
 #include "simd/bytes16.h"
@@ -14,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace pctswap {
 
@@ -34,52 +36,61 @@ inline constexpr std::size_t kCopyRoom =
 
 // Copies input from p to out as it leaves, up to the first percent sign or
 // Ctrl-Z, and returns there; or earlier, after kLongestCopy bytes. The
-// last bytes of the input, which a step may not read past, go a byte at a
-// time. after_cr tells whether the byte before p is a CR, and is kept up to
-// date.
+// last bytes of the input, which a step may not read past, go a run at a
+// time, up to each LF that gets a CR, and so does all of it where the build
+// has no vector. after_cr tells whether the byte before p is a CR, and is
+// kept up to date.
 PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
                                        char *out, const char *out_limit,
                                        bool &after_cr) {
   assert(out_limit - out >= std::ptrdiff_t(kCopyRoom));
   const char *start = p;
 #if defined(PCTSWAP_VECTOR16)
-  std::uint32_t cr_before = after_cr; // the byte before the step is a CR
-  while (end - p >= 32 && p - start < std::ptrdiff_t(kLongestCopy)) {
-    Bytes16 bytes = Bytes16::load(p);
-    auto crs = static_cast<std::uint32_t>(bytes.equal('\r').mask());
-    auto bare_lfs = static_cast<std::uint32_t>(bytes.equal('\n').mask()) &
-                    ~(crs << 1 | cr_before);
-    if (std::uint64_t stops = (bytes.equal('%') | bytes.equal(kCtrlZ)).mask()) {
-      unsigned kept = first_byte(stops);
-      out += kept +
-             put_step(out, out_limit, p,
-                      bare_lfs & static_cast<std::uint32_t>(bits_below(kept)),
-                      end);
-      p += kept;
-      break;
+  // A step's masks keep one bit of each byte's.
+  constexpr unsigned kBits = Bytes16::kBitsPerByte;
+  std::uint64_t cr_before = after_cr; // the byte before the step is a CR
+  // A step reads 32 bytes: its own, and 16 more that put_step() may copy.
+  if (end - p >= 32) {
+    const char *last_step =
+        p + std::min<std::ptrdiff_t>(end - p - 32, kLongestCopy - 1);
+    while (p <= last_step) {
+      Bytes16 bytes = Bytes16::load(p);
+      std::uint64_t crs = bytes.equal('\r').mask() & kLowBitOfEachByte;
+      std::uint64_t bare_lfs = bytes.equal('\n').mask() & kLowBitOfEachByte &
+                               ~(crs << kBits | cr_before);
+      if (std::uint64_t stops =
+              (bytes.equal('%') | bytes.equal(kCtrlZ)).mask()) {
+        unsigned kept = first_byte(stops);
+        out += kept + put_step<kBits>(out, out_limit, p,
+                                      bare_lfs & bits_below(kept * kBits), end);
+        p += kept;
+        break;
+      }
+      // A whole step, the common case: where the next one begins in the input
+      // does not wait for this one's work.
+      out += 16 + put_step<kBits>(out, out_limit, p, bare_lfs, end);
+      p += 16;
+      cr_before = crs >> 15 * kBits;
     }
-    // A whole step, the common case: where the next one begins in the input
-    // does not wait for this one's work.
-    out += 16 + put_step(out, out_limit, p, bare_lfs, end);
-    p += 16;
-    cr_before = crs >> 15;
   }
   if (p != start)
     after_cr = p[-1] == '\r';
   if (end - p >= 32 || (p != end && (*p == '%' || *p == kCtrlZ)))
     return {p, out};
 #endif
-  // The rest, a window of 64 bytes at a time.
+  // The rest a run at a time, up to each LF that gets a CR.
   while (p != end && p - start < std::ptrdiff_t(kLongestCopy)) {
-    Window window = classify_bytes(
-        p, std::min<std::size_t>(Window::kSize, end - p), after_cr);
-    std::size_t kept = lowest_bit_or(window.stops, window.size);
-    out = put_bytes(out, p, kept, window.bare_lfs);
-    p += kept;
-    if (kept != 0)
-      after_cr = p[-1] == '\r';
-    if (kept < window.size)
+    const char *run_end = find_run_end(p, end, after_cr);
+    std::memcpy(out, p, static_cast<std::size_t>(run_end - p));
+    out += run_end - p;
+    if (run_end != p)
+      after_cr = run_end[-1] == '\r';
+    p = run_end;
+    if (p == end || *p != '\n')
       break;
+    out = put_bytes(out, p, 1, 1);
+    ++p;
+    after_cr = false;
   }
   return {p, out};
 }

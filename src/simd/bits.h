@@ -15,6 +15,15 @@ PCTSWAP_ALWAYS_INLINE std::uint64_t bits_below(std::size_t n) {
   return n < 64 ? (std::uint64_t{1} << n) - 1 : ~std::uint64_t{0};
 }
 
+// The bits from bit n on, for n up to N.
+template <unsigned N>
+PCTSWAP_ALWAYS_INLINE std::uint64_t bits_from(unsigned n) {
+  if constexpr (N < 64)
+    return ~std::uint64_t{0} << n;
+  else
+    return ~bits_below(n);
+}
+
 // The bits above bit i.
 PCTSWAP_ALWAYS_INLINE std::uint64_t bits_above(std::size_t i) {
   return ~std::uint64_t{1} << i;
@@ -27,6 +36,16 @@ PCTSWAP_ALWAYS_INLINE std::size_t lowest_bit_or(std::uint64_t bits,
   std::size_t at = lowest_bit(bits | std::uint64_t{1} << 63);
   std::size_t none = bits == 0;
   return at + ((otherwise - at) & (0 - none));
+}
+
+// The position of the lowest set bit of bits, which has none from bit N on,
+// or N where none is set.
+template <unsigned N>
+PCTSWAP_ALWAYS_INLINE unsigned lowest_bit_below(std::uint64_t bits) {
+  if constexpr (N < 64)
+    return lowest_bit(bits | std::uint64_t{1} << N);
+  else
+    return static_cast<unsigned>(lowest_bit_or(bits, N));
 }
 
 } // namespace pctswap

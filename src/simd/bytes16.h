@@ -6,9 +6,10 @@
 //
 // A Bytes16 is compared with a byte, each byte all ones where it matches
 // and zero elsewhere, and the results are combined. Its mask() gathers the
-// result into a word with kBitsPerByte bits for each byte, the first byte's
-// lowest; first_byte() reads the first match from it. mask64() gathers four
-// results, 64 bytes, into one word with a bit for each byte.
+// result into a word with kBitsPerByte bits for each byte, all set where the
+// byte matched, the first byte's lowest; first_byte() reads the first match
+// from it. mask64() gathers four results, 64 bytes, into one word with one
+// bit for each byte.
 #ifndef PCTSWAP_SIMD_BYTES16_H
 #define PCTSWAP_SIMD_BYTES16_H
 
@@ -40,6 +41,19 @@ using Bytes16 = sse2::Bytes16;
 PCTSWAP_ALWAYS_INLINE unsigned first_byte(std::uint64_t mask) {
   return lowest_bit(mask) / Bytes16::kBitsPerByte;
 }
+
+// The lowest of each byte's bits in a mask(): a mask with one bit a byte.
+inline constexpr std::uint64_t kLowBitOfEachByte =
+    ~std::uint64_t{0} / ((std::uint64_t{1} << Bytes16::kBitsPerByte) - 1);
+#endif
+
+// The vector paths are built in: tests check that the builds meant to have
+// them do.
+inline constexpr bool kVectorCode =
+#if defined(PCTSWAP_VECTOR16)
+    true;
+#else
+    false;
 #endif
 
 } // namespace pctswap

@@ -36,30 +36,39 @@ PCTSWAP_ALWAYS_INLINE char *put_line_ends(char *out, const char *out_limit,
 }
 
 // Stores the 16 bytes at in at out with a CR put before each LF that lfs
-// marks (bit i for in[i]), and returns how many CRs it put. The step is
-// stored whole; then, from each LF on, the rest of it again, one byte
-// further on, with the CR in the gap. The first LF, all that most steps
+// marks, and returns how many CRs it put. lfs has one bit for each marked
+// byte, at every BitsPerByte-th place, in[i]'s at place i * BitsPerByte: a
+// window's masks have a place a byte, a vector compare's may have more. The
+// step is stored whole; then, from each LF on, the rest of it again, one
+// byte further on, with the CR in the gap. The first LF, all that most steps
 // hold, takes no branch: where there is none, its position is 16, and the
 // copy and the CR land past what the step keeps. LFs in a row, as empty
 // lines are, go out as CR LF pairs at once. It reads 32 bytes from in,
 // before readable_end, and stores up to 48 from out, before out_limit.
+template <unsigned BitsPerByte = 1>
 PCTSWAP_ALWAYS_INLINE unsigned put_step(char *out, const char *out_limit,
-                                        const char *in, std::uint32_t lfs,
+                                        const char *in, std::uint64_t lfs,
                                         const char *readable_end) {
-  assert(in + 32 <= readable_end && out + 48 <= out_limit);
+  // The places of the step's 16 bytes, and the first place of each.
+  constexpr unsigned kPlaces = 16 * BitsPerByte;
+  constexpr std::uint64_t kBytePlaces =
+      ~std::uint64_t{0} / ((std::uint64_t{1} << BitsPerByte) - 1);
+  assert(in + 32 <= readable_end && out + 48 <= out_limit &&
+         (lfs & ~(kBytePlaces & bits_below(kPlaces))) == 0);
   (void)out_limit, (void)readable_end;
   copy16(out, in);
-  unsigned first = lowest_bit(lfs | 0x10000);
+  unsigned first = lowest_bit_below<kPlaces>(lfs) / BitsPerByte;
   copy16(out + first + 1, in + first);
   out[first] = '\r';
   unsigned added = lfs != 0;
   for (lfs &= lfs - 1; lfs != 0;) {
-    unsigned next = lowest_bit(lfs);
-    unsigned in_a_row = lowest_bit(~(lfs >> next));
+    unsigned next = lowest_bit(lfs) / BitsPerByte;
+    unsigned in_a_row =
+        lowest_bit(~(lfs >> next * BitsPerByte) & kBytePlaces) / BitsPerByte;
     put_line_ends(out + next + added, out_limit, in_a_row);
     added += in_a_row;
     copy16(out + next + in_a_row + added, in + next + in_a_row);
-    lfs &= ~std::uint32_t{0} << (next + in_a_row);
+    lfs &= bits_from<kPlaces>((next + in_a_row) * BitsPerByte);
   }
   return added;
 }
@@ -99,9 +108,7 @@ PCTSWAP_ALWAYS_INLINE char *put_text(char *out, const char *out_limit,
     return put_bytes(out, p, size, lfs);
   // Each step keeps 16 bytes and its CRs, the last maybe fewer bytes.
   for (const char *in = p; in < p + size; in += 16, lfs >>= 16)
-    out +=
-        16 + put_step(out, out_limit, in,
-                      static_cast<std::uint32_t>(lfs & 0xFFFF), readable_end);
+    out += 16 + put_step(out, out_limit, in, lfs & 0xFFFF, readable_end);
   return out - (steps_end - size);
 }
 
