@@ -1,6 +1,6 @@
 // Sixteen bytes looked at as one: the small interface that the program's
 // vector scans are written over, once. An instruction set provides a Bytes16
-// in a namespace of its own (sse2.h); where the build has one,
+// in a namespace of its own (sse2.h, neon.h); where the build has one,
 // PCTSWAP_VECTOR16 says so and pctswap::Bytes16 is it. A build without one
 // takes the scalar twin of each scan.
 //
@@ -20,6 +20,8 @@
 
 #if defined(PCTSWAP_SSE2)
 #include "simd/sse2.h"
+#elif defined(PCTSWAP_NEON)
+#include "simd/neon.h"
 #endif
 
 namespace pctswap {
@@ -33,6 +35,9 @@ PCTSWAP_ALWAYS_INLINE void copy16(char *to, const char *from) {
 #if defined(PCTSWAP_SSE2)
 #define PCTSWAP_VECTOR16 1
 using Bytes16 = sse2::Bytes16;
+#elif defined(PCTSWAP_NEON)
+#define PCTSWAP_VECTOR16 1
+using Bytes16 = neon::Bytes16;
 #endif
 
 #if defined(PCTSWAP_VECTOR16)
