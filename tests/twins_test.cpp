@@ -117,6 +117,28 @@ const Twin kTwins[] = {
        return std::to_string(at) + " " + std::to_string(p[at - 1] == '\r') +
               " " + out;
      }},
+    // A step over a mask of four places a byte, as NEON's compares give
+    // them, tried on every build.
+    {"a step whose mask has four places a byte",
+     [](const char *p, std::size_t size) {
+       std::size_t kept = std::min<std::size_t>(size, 16);
+       std::uint64_t lfs = lfs_among(p, kept, p + kept);
+       std::uint64_t places = 0;
+       for (std::size_t i = 0; i < 16; ++i)
+         places |= (lfs >> i & 1) << 4 * i;
+       std::string out(48, '\0');
+       unsigned crs = put_step<4>(out.data(), out.data() + out.size(), p,
+                                  places, p + size + 64);
+       out.resize(kept + crs);
+       return out;
+     },
+     [](const char *p, std::size_t size) {
+       std::size_t kept = std::min<std::size_t>(size, 16);
+       std::string out(2 * kept, '\0');
+       char *end = put_bytes(out.data(), p, kept, lfs_among(p, kept, p + kept));
+       out.resize(static_cast<std::size_t>(end - out.data()));
+       return out;
+     }},
     {"text with a CR before each marked LF",
      [](const char *p, std::size_t size) {
        std::size_t kept = std::min<std::size_t>(size, 64);
