@@ -4,7 +4,8 @@
 # folder in the packages, and every file in them dated as SOURCE_DATE_EPOCH
 # says: by the last commit, unless the environment of cpack sets it.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  foreach(target pctswap_core pctswap_platform pctswap)
+  pctswap_program_targets(program_targets)
+  foreach(target IN LISTS program_targets)
     target_compile_options(${target}
                            PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
   endforeach()
