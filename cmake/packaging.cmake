@@ -17,6 +17,23 @@ if(NOT PCTSWAP_LICENSE MATCHES "\nCopyright \\(c\\) ([^\n]+)\n")
 endif()
 set(PCTSWAP_COPYRIGHT "${CMAKE_MATCH_1}")
 
+# The source archive (the package_source target): pctswap-VERSION.tar.gz,
+# one folder pctswap-VERSION holding what the build and the tests need, that
+# is the tracked files but git's own, and no build folder: neither those that
+# the presets and the guides name nor this one, wherever it is. Patterns
+# match whole paths, so the folders' own names are escaped.
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME pctswap-${PROJECT_VERSION})
+foreach(folder PROJECT_SOURCE_DIR PROJECT_BINARY_DIR)
+  string(REGEX REPLACE "([][+.*?()^$|\\{}])" "\\\\\\1" ${folder}_pattern
+                       "${${folder}}")
+endforeach()
+set(CPACK_SOURCE_IGNORE_FILES
+    "/\\.git/" "/\\.gitignore$"
+    "^${PROJECT_SOURCE_DIR_pattern}/(build[^/]*|out)/"
+    "^${PROJECT_BINARY_DIR_pattern}/")
+
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows-package.cmake)
 else()
