@@ -22,7 +22,7 @@ zip=pctswap-$version-windows-x86_64.zip
 for build in "$scratch/first" "$scratch/second/in/a/deeper/folder"; do
   cmake -S . -B "$build/deb" -DPCTSWAP_BUILD_TESTS=OFF
   cmake --build "$build/deb" -j2 --target package
-  cmake --preset windows-zip -B "$build/zip"
+  cmake --preset windows-zip -B "$build/zip" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
   cmake --build "$build/zip" -j2 --target package
 done
 for package in "deb/$deb" "zip/$zip"; do
@@ -47,4 +47,9 @@ for package in "$scratch/first/deb/$deb" build-aarch64/pctswap_*_arm64.deb; do
   lintian --fail-on error,warning "$package"
 done
 
+# pctswap.exe: the stack protector and _FORTIFY_SOURCE in every compile of
+# it, and its layout, marks and DLLs in the .zip.
+/usr/bin/python3 .ci/check_compile_flags.py \
+  "$scratch/first/zip/compile_commands.json" -fstack-protector-strong \
+  -D_FORTIFY_SOURCE=2
 /usr/bin/python3 .ci/check_windows_zip.py "$scratch/first/zip/$zip" "$version"

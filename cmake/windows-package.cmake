@@ -13,6 +13,12 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/pctswap.rc.in
 target_sources(pctswap PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/pctswap.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/pctswap.rc
                             PROPERTIES OBJECT_DEPENDS ${PCTSWAP_MANIFEST})
+# The stack protector's guard of pctswap.exe; see the file. It is a source of
+# the program itself, so that it is always linked and libssp's never is.
+if(MINGW)
+  target_sources(pctswap
+                 PRIVATE ${PROJECT_SOURCE_DIR}/packaging/windows/stack_guard.cpp)
+endif()
 # The manifest is in the resource script; Microsoft's linker would make one
 # of its own besides, and two manifests fail the link.
 if(MSVC)
