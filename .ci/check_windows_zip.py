@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the Windows .zip as a user unpacks it: one folder,
-pctswap-VERSION-windows-x86_64, holding pctswap.exe, README.txt and
-LICENSE.txt, the two texts with CR LF line ends; and pctswap.exe stripped,
+pctswap-VERSION-windows-x86_64, holding pctswap.exe, README.txt, LICENSE.txt
+and template.txt, the texts with CR LF line ends; and pctswap.exe stripped,
 marked for ASLR with high entropy and for DEP, loading no DLL but
 KERNEL32.dll and msvcrt.dll, with a version resource that names the
 project's version and an application manifest that asks for what the program
@@ -14,7 +14,8 @@ import zipfile
 
 import pefile
 
-CONTENTS = ("pctswap.exe", "README.txt", "LICENSE.txt")
+CONTENTS = ("pctswap.exe", "README.txt", "LICENSE.txt", "template.txt")
+TEXTS = ("README.txt", "LICENSE.txt", "template.txt")
 
 # Windows' own DLLs, on every Windows: the program needs no other.
 DLLS = ["kernel32.dll", "msvcrt.dll"]
@@ -116,7 +117,7 @@ def main():
     with zipfile.ZipFile(zip_path) as archive:
         found = list(layout_problems(archive, folder))
         if not found:
-            for name in ("README.txt", "LICENSE.txt"):
+            for name in TEXTS:
                 found += text_problems(name,
                                        archive.read(f"{folder}/{name}"))
             found += problems(archive.read(f"{folder}/pctswap.exe"), version)

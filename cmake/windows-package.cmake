@@ -26,18 +26,22 @@ if(MSVC)
 endif()
 
 # The .zip: one folder, pctswap-VERSION-windows-x86_64, holding the program,
-# stripped, with a README for Windows users and the licence, both with CR LF
-# line ends for Notepad.
+# stripped, with a README for Windows users, the licence and the example
+# template that the README's first example expands, all with CR LF line ends
+# for Notepad.
 set(CPACK_PACKAGE_FILE_NAME
     pctswap-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
                ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE
                ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/template.txt
+               ${CMAKE_CURRENT_BINARY_DIR}/template.txt @ONLY NEWLINE_STYLE CRLF)
 install(TARGETS pctswap RUNTIME DESTINATION . COMPONENT windows_zip
         EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt
               ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+              ${CMAKE_CURRENT_BINARY_DIR}/template.txt
         DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)

@@ -269,16 +269,32 @@ TEST(CliTest, LargeFileAcrossReadBoundaries) {
   EXPECT_TRUE(outcome.out == expected);
 }
 
-TEST(CliTest, BundledExample) {
-  Outcome outcome = run_file(PCTSWAP_SOURCE_DIR "/examples/greeting.txt",
-                             {"USER=ann", "HOME=/home/ann", "SHELL=/bin/bash"});
-  expect_outcome(
-      outcome,
-      "Hello, ann!\r\n"
-      "Your home is /home/ann and your shell is /bin/bash.\r\n"
-      "A variable that is not set stays as it is: %NOT_SET_ANYWHERE%.\r\n"
-      "A lone percent sign is kept too: 50% off.\r\n",
-      "", 0);
+// The examples that the README and the Windows README.txt show.
+TEST(CliTest, BundledExamples) {
+  struct Case {
+    std::string path;
+    std::vector<std::string> env;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"examples/greeting.txt",
+       {"USER=ann", "HOME=/home/ann", "SHELL=/bin/bash"},
+       "Hello, ann!\r\n"
+       "Your home is /home/ann and your shell is /bin/bash.\r\n"
+       "A variable that is not set stays as it is: %NOT_SET_ANYWHERE%.\r\n"
+       "A lone percent sign is kept too: 50% off.\r\n"},
+      {"packaging/windows/template.txt",
+       {"GREETING=Good morning", "USERNAME=ann", "USERPROFILE=C:\\Users\\ann"},
+       "Good morning, ann!\r\n"
+       "Your profile is in C:\\Users\\ann.\r\n"
+       "A variable that is not set stays as it is: %NOT_SET_ANYWHERE%.\r\n"
+       "A lone percent sign is kept too: 50% off.\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    expect_outcome(run_file(PCTSWAP_SOURCE_DIR "/" + c.path, c.env), c.out, "",
+                   0);
+  }
 }
 
 TEST(CliTest, LongNamesAreLookedUp) {
