@@ -1,7 +1,8 @@
 # What a build installs beside the program, and the packages that CPack makes
 # of it (cpack in the build folder): a Debian package for Linux, and an RPM
-# package with cpack -G RPM, and a .zip of pctswap.exe with the README and the
-# licence for Windows.
+# package with cpack -G RPM; a tarball of the statically linked program for
+# any Linux; and a .zip of pctswap.exe with the README and the licence for
+# Windows.
 set(CPACK_PACKAGE_NAME pctswap)
 set(CPACK_PACKAGE_VENDOR "The pctswap developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -50,7 +51,11 @@ if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows-package.cmake)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/debian-package.cmake)
-  include(${CMAKE_CURRENT_LIST_DIR}/rpm-package.cmake)
+  if(PCTSWAP_STATIC)
+    include(${CMAKE_CURRENT_LIST_DIR}/linux-tarball.cmake)
+  else()
+    include(${CMAKE_CURRENT_LIST_DIR}/rpm-package.cmake)
+  endif()
 endif()
 
 include(CPack)
