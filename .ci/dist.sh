@@ -45,12 +45,14 @@ done
 dpkg-deb -x "$scratch/first/deb/$deb" "$scratch/unpacked"
 hardening-check --nofortify --nocfprotection "$scratch/unpacked/usr/bin/pctswap"
 
-# The .rpm holds that very program, and rpmlint's warnings are those that
-# CONTRIBUTING.md lists with the reason each stays. no-signature is the one
-# error: the publisher signs a package, with a key that no build has.
+# The .rpm holds that very program, as hardened, and rpmlint's warnings are
+# those that CONTRIBUTING.md lists with the reason each stays. no-signature
+# is the one error: the publisher signs a package, with a key that no build
+# has.
 mkdir "$scratch/rpm"
 (cd "$scratch/rpm" && rpm2cpio "$scratch/first/deb/$rpm" | cpio -idm --quiet)
 cmp "$scratch/rpm/usr/bin/pctswap" "$scratch/unpacked/usr/bin/pctswap"
+hardening-check --nofortify --nocfprotection "$scratch/rpm/usr/bin/pctswap"
 rpm -qilp --changelog "$scratch/first/deb/$rpm"
 rpmlint "$scratch/first/deb/$rpm" | tee "$scratch/rpmlint.txt" || true
 expected_rpmlint="E: no-signature
