@@ -21,13 +21,15 @@ qemu=("$(command -v "qemu-$cpu")" -L "/usr/$target")
 # of what a program without them does runs. A big-endian C library also
 # reads the host's locale files in the wrong byte order and so cannot load
 # any locale but C and POSIX under emulation: there the tests that need
-# C.UTF-8 skip too. On any other CPU a missing locale fails its tests.
+# C.UTF-8 or another locale skip too. On any other CPU a missing locale
+# fails its tests.
 skipped=CliTest.LetterCaseInLocalesThatHoldCharactersBack
 export PCTSWAP_LOCALE_CONVERTERS=absent
 if "${qemu[@]}" "build-$cpu/tests/locale_probe" C.UTF-8; then
   export PCTSWAP_REQUIRE_LOCALES=1
 elif [ "$cpu" = s390x ]; then
   skipped=$skipped:CliTest.LetterCaseFollowsTheLocale
+  skipped=$skipped:CliTest.LettersBeyondAsciiNeedTheConverterOfTheCharacterSet
   echo "Skipped the tests that need C.UTF-8: the $cpu C library cannot load" \
     "the host's locale files under qemu"
 else
