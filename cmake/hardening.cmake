@@ -7,10 +7,12 @@
 #
 # pctswap.exe, built by MinGW-w64, gets the same stack protector and
 # _FORTIFY_SOURCE; the linker already marks it for ASLR with high entropy and
-# for DEP, the Windows forms of the rest. The checks behind both live in
-# MinGW's libssp, which goes into the program like the rest of its runtime,
-# so that it still needs no DLL but Windows' own. .ci/dist.sh checks the
-# flags of every compile and the .exe's marks and DLLs.
+# for DEP, the Windows forms of the rest. The checked calls of
+# _FORTIFY_SOURCE come from MinGW's libssp, linked in like the rest of the
+# runtime, and the stack protector's guard from the program itself
+# (windows-package.cmake), so that it still needs no DLL but Windows' own.
+# .ci/dist.sh checks the flags of every compile and the .exe's marks and
+# DLLs.
 if(APPLE OR MSVC OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
    OR PCTSWAP_SANITIZE OR PCTSWAP_BUILD_FUZZERS)
   return()
