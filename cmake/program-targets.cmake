@@ -1,21 +1,38 @@
 # pctswap_program_targets(RESULT): sets RESULT to the targets whose code goes
 # into pctswap, the program and every library of this project that it links,
 # however deep, so that the flags of linking, hardening and reproducible
-# builds reach a library added later without a list to keep up.
+# builds reach a library added later without a list to keep up. An interface
+# library compiles nothing of its own: what it links is followed, and it is
+# left out.
 function(pctswap_program_targets result)
   set(found pctswap)
   set(pending pctswap)
+  set(seen pctswap)
   while(pending)
     list(POP_FRONT pending target)
-    get_target_property(linked ${target} LINK_LIBRARIES)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(linked ${target} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(linked ${target} LINK_LIBRARIES)
+    endif()
     foreach(library IN LISTS linked)
-      if(NOT TARGET ${library} OR library IN_LIST found)
+      if(NOT TARGET ${library})
         continue()
       endif()
+      get_target_property(aliased ${library} ALIASED_TARGET)
+      if(aliased)
+        set(library ${aliased})
+      endif()
       get_target_property(imported ${library} IMPORTED)
-      if(NOT imported)
+      if(imported OR library IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${library})
+      list(APPEND pending ${library})
+      get_target_property(type ${library} TYPE)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
         list(APPEND found ${library})
-        list(APPEND pending ${library})
       endif()
     endforeach()
   endwhile()
