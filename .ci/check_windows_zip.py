@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Checks the Windows .zip as a user unpacks it: one folder,
-pctswap-VERSION-windows-x86_64, holding pctswap.exe, README.txt and
-LICENSE.txt, the two texts with CR LF line ends; and pctswap.exe stripped,
-with a version resource that names the project's version and an application
-manifest that asks for what the program was written for.
+pctswap-VERSION-windows-x86_64, holding pctswap.exe, README.txt, LICENSE.txt
+and template.txt, the texts with CR LF line ends; and pctswap.exe stripped,
+marked for ASLR with high entropy and for DEP, loading no DLL but
+KERNEL32.dll and msvcrt.dll, with a version resource that names the
+project's version and an application manifest that asks for what the program
+was written for.
 
 Usage: check_windows_zip.py ZIP VERSION"""
 import re
@@ -12,7 +14,14 @@ import zipfile
 
 import pefile
 
-CONTENTS = ("pctswap.exe", "README.txt", "LICENSE.txt")
+CONTENTS = ("pctswap.exe", "README.txt", "LICENSE.txt", "template.txt")
+TEXTS = ("README.txt", "LICENSE.txt", "template.txt")
+
+# Windows' own DLLs, on every Windows: the program needs no other.
+DLLS = ["kernel32.dll", "msvcrt.dll"]
+PROTECTIONS = ("IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE",
+               "IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA",
+               "IMAGE_DLLCHARACTERISTICS_NX_COMPAT")
 
 SUPPORTED_OS = {
     "35138b9a-5d96-4fbd-8e2d-a2440225f93a": "Windows 7",
@@ -49,6 +58,14 @@ def problems(exe, version):
     pe = pefile.PE(data=exe)
     if pe.FILE_HEADER.PointerToSymbolTable or pe.FILE_HEADER.NumberOfSymbols:
         yield "the .exe is not stripped: it has a symbol table"
+    for protection in PROTECTIONS:
+        if not (pe.OPTIONAL_HEADER.DllCharacteristics &
+                pefile.DLL_CHARACTERISTICS[protection]):
+            yield f"the .exe is not marked {protection}"
+    dlls = sorted(entry.dll.decode().lower()
+                  for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []))
+    if dlls != DLLS:
+        yield f"the .exe loads {dlls}, not {DLLS}"
     strings = version_strings(pe)
     expected = {
         "FileVersion": version,
@@ -100,7 +117,7 @@ def main():
     with zipfile.ZipFile(zip_path) as archive:
         found = list(layout_problems(archive, folder))
         if not found:
-            for name in ("README.txt", "LICENSE.txt"):
+            for name in TEXTS:
                 found += text_problems(name,
                                        archive.read(f"{folder}/{name}"))
             found += problems(archive.read(f"{folder}/pctswap.exe"), version)
@@ -108,8 +125,9 @@ def main():
         print(f"{zip_path}: {problem}", file=sys.stderr)
     if not found:
         print(f"{zip_path}: {folder}/ holds {', '.join(CONTENTS)}; the texts "
-              f"have CR LF line ends; pctswap.exe is stripped and has its "
-              f"version resource ({version}) and manifest")
+              f"have CR LF line ends; pctswap.exe is stripped, marked for "
+              f"ASLR with high entropy and DEP, loads {' and '.join(DLLS)} "
+              f"alone, and has its version resource ({version}) and manifest")
     return 1 if found else 0
 
 

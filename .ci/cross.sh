@@ -17,16 +17,19 @@ qemu=("$(command -v "qemu-$cpu")" -L "/usr/$target")
 
 # The C library of a cross build has none of the converters of character
 # sets that are loaded as modules, such as TCVN5712-1's: the unit tests of
-# those locales skip, and so does their end-to-end test here. A big-endian
-# C library also reads the host's locale files in the wrong byte order and
-# so cannot load any locale but C and POSIX under emulation: there the tests
-# that need C.UTF-8 skip too. On any other CPU a missing locale fails its
-# tests.
+# those locales skip, and so does their end-to-end test here, while the test
+# of what a program without them does runs. A big-endian C library also
+# reads the host's locale files in the wrong byte order and so cannot load
+# any locale but C and POSIX under emulation: there the tests that need
+# C.UTF-8 or another locale skip too. On any other CPU a missing locale
+# fails its tests.
 skipped=CliTest.LetterCaseInLocalesThatHoldCharactersBack
+export PCTSWAP_LOCALE_CONVERTERS=absent
 if "${qemu[@]}" "build-$cpu/tests/locale_probe" C.UTF-8; then
   export PCTSWAP_REQUIRE_LOCALES=1
 elif [ "$cpu" = s390x ]; then
   skipped=$skipped:CliTest.LetterCaseFollowsTheLocale
+  skipped=$skipped:CliTest.LettersBeyondAsciiNeedTheConverterOfTheCharacterSet
   echo "Skipped the tests that need C.UTF-8: the $cpu C library cannot load" \
     "the host's locale files under qemu"
 else

@@ -2,8 +2,11 @@
 # The packages as a user gets them, made by the commands that CONTRIBUTING.md
 # gives: the Debian package for amd64 with the protections of Debian's own
 # packages, the one for arm64 (from build-aarch64/, the cross build, run
-# before this), both with no lintian error or warning, and the Windows .zip
-# with its layout, its texts and pctswap.exe's properties. The .deb and the
+# before this), both with no lintian error or warning; the RPM package made
+# from the same build as the .deb, with its program, the same one, as
+# hardened, and rpmlint reporting nothing but the warnings that
+# CONTRIBUTING.md explains; and the Windows .zip with its layout, its texts
+# and pctswap.exe's properties and protections. The .deb, the .rpm and the
 # .zip are each built twice, in different folders one after the other, and
 # must come out the same byte for byte.
 set -euo pipefail
@@ -11,21 +14,23 @@ cd "$(dirname "$0")/.."
 source .ci/packages.sh
 
 need_packages cmake g++ dpkg-dev lintian devscripts python3-pefile \
-  g++-aarch64-linux-gnu g++-mingw-w64-x86-64
+  g++-aarch64-linux-gnu g++-mingw-w64-x86-64 rpm rpm2cpio rpmlint cpio
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 version=$(sed -n 's/^project(pctswap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 deb=pctswap_${version}_amd64.deb
+rpm=pctswap-$version-1.x86_64.rpm
 zip=pctswap-$version-windows-x86_64.zip
 
 for build in "$scratch/first" "$scratch/second/in/a/deeper/folder"; do
   cmake -S . -B "$build/deb" -DPCTSWAP_BUILD_TESTS=OFF
   cmake --build "$build/deb" -j2 --target package
-  cmake --preset windows-zip -B "$build/zip"
+  (cd "$build/deb" && cpack -G RPM)
+  cmake --preset windows-zip -B "$build/zip" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
   cmake --build "$build/zip" -j2 --target package
 done
-for package in "deb/$deb" "zip/$zip"; do
+for package in "deb/$deb" "deb/$rpm" "zip/$zip"; do
   if ! cmp "$scratch/first/$package" \
     "$scratch/second/in/a/deeper/folder/$package"; then
     echo "two builds of $package differ" >&2
@@ -40,6 +45,30 @@ done
 dpkg-deb -x "$scratch/first/deb/$deb" "$scratch/unpacked"
 hardening-check --nofortify --nocfprotection "$scratch/unpacked/usr/bin/pctswap"
 
+# The .rpm holds that very program, as hardened, and rpmlint's warnings are
+# those that CONTRIBUTING.md lists with the reason each stays. no-signature
+# is the one error: the publisher signs a package, with a key that no build
+# has.
+mkdir "$scratch/rpm"
+(cd "$scratch/rpm" && rpm2cpio "$scratch/first/deb/$rpm" | cpio -idm --quiet)
+cmp "$scratch/rpm/usr/bin/pctswap" "$scratch/unpacked/usr/bin/pctswap"
+hardening-check --nofortify --nocfprotection "$scratch/rpm/usr/bin/pctswap"
+rpm -qilp --changelog "$scratch/first/deb/$rpm"
+rpmlint "$scratch/first/deb/$rpm" | tee "$scratch/rpmlint.txt" || true
+expected_rpmlint="E: no-signature
+W: invalid-license MIT
+W: manpage-not-compressed bz2 /usr/share/man/man1/pctswap.1.gz
+W: no-manual-page-for-binary pctswap
+W: no-url-tag
+W: unexpanded-macro %description -l C %NAME
+W: unexpanded-macro Summary(C) %NAME"
+if ! diff <(sed -n 's/^pctswap\.x86_64: \([EW]: \)/\1/p' "$scratch/rpmlint.txt" |
+  LC_ALL=C sort) <(echo "$expected_rpmlint"); then
+  echo "rpmlint reports what CONTRIBUTING.md does not list (>: listed but" \
+    "not reported)" >&2
+  exit 1
+fi
+
 (cd build-aarch64 && cpack)
 for package in "$scratch/first/deb/$deb" build-aarch64/pctswap_*_arm64.deb; do
   dpkg-deb --info "$package"
@@ -47,4 +76,9 @@ for package in "$scratch/first/deb/$deb" build-aarch64/pctswap_*_arm64.deb; do
   lintian --fail-on error,warning "$package"
 done
 
+# pctswap.exe: the stack protector and _FORTIFY_SOURCE in every compile of
+# it, and its layout, marks and DLLs in the .zip.
+/usr/bin/python3 .ci/check_compile_flags.py \
+  "$scratch/first/zip/compile_commands.json" -fstack-protector-strong \
+  -D_FORTIFY_SOURCE=2
 /usr/bin/python3 .ci/check_windows_zip.py "$scratch/first/zip/$zip" "$version"

@@ -32,8 +32,9 @@ build-fuzz/fuzz/pipeline_fuzzer -max_total_time=60 -print_final_stats=1 \
 # dynamically linked program, and frees the C++ runtime's own memory at exit
 # only when that is a shared library, so this build links both dynamically.
 # valgrind adds its own variables to the environment and drops entries
-# beginning with "=", so the cases that compare against an exact environment
-# run only natively and in the sanitized build.
+# beginning with "=" or named with bytes beyond ASCII, so the cases that
+# compare against an exact environment run only natively and in the
+# sanitized build.
 cmake -S . -B build-valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPCTSWAP_STATIC_CXX_RUNTIME=OFF
 cmake --build build-valgrind -j2
@@ -41,7 +42,7 @@ mkdir "$scratch/valgrind"
 export PCTSWAP_EXE="$PWD/build-valgrind/pctswap"
 export PCTSWAP_LAUNCHER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all --log-file=$scratch/valgrind/%p.log"
 build-valgrind/tests/e2e_tests \
-  --gtest_filter=-CliTest.ExpandsWithTheExactEnvironment:CliTest.LetterCaseFollowsTheLocale:CliTest.LetterCaseInLocalesThatHoldCharactersBack
+  --gtest_filter=-CliTest.ExpandsWithTheExactEnvironment:CliTest.LetterCaseFollowsTheLocale:CliTest.LetterCaseInLocalesThatHoldCharactersBack:CliTest.LettersBeyondAsciiNeedTheConverterOfTheCharacterSet
 build-valgrind/tests/e2e_fault_tests
 [ -n "$(ls "$scratch/valgrind")" ] # valgrind did run
 if [ -n "$(find "$scratch/valgrind" -type f -size +0)" ]; then

@@ -18,6 +18,10 @@ trap 'wineserver -k || true; rm -rf "$wine_home"' EXIT
 mkdir "$WINEPREFIX"
 wineserver -p
 wineboot -i
+# Wine's display driver that needs no display: a program in a console of its
+# own, as the test of a console's keyboard starts, gets its desktop at once
+# rather than after Wine has waited for an X server.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
 
 cmake --preset mingw
 cmake --build build-mingw -j2

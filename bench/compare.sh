@@ -19,6 +19,7 @@ source .ci/packages.sh
 size_mib=${1:-256}
 rounds=${PCTSWAP_BENCH_ROUNDS:-15}
 slow_rounds=${PCTSWAP_BENCH_SLOW_ROUNDS:-7}
+start_rounds=2001
 build=$root/build-bench
 corpus=$build/corpus
 work=$build/compare
@@ -79,7 +80,11 @@ measure shapes "$rounds" "$pctswap" distinct.txt \
 measure twins 101 -e env_renamed.txt "$pctswap" head.txt \
   -- -e env_twins.txt "$pctswap" head.txt
 measure long_env -e env_long.txt 11 cat head.txt -- "$pctswap" head.txt
-measure head 2001 cat head.txt -- "$pctswap" head.txt
+# Start-up, with the tools that expand the template too: envsubst reads the
+# first 1 KiB of the template's ${NAME} twin.
+head -c 1024 dollar.txt >head_dollar.txt
+measure head -i head_dollar.txt "$start_rounds" cat head.txt \
+  -- "$pctswap" head.txt -- perl -pe "$perl_expand" head.txt -- envsubst
 measure extra_env "$rounds" "$pctswap" dense.txt \
   -- -e env_extra.txt "$pctswap" dense.txt
 measure extra_env_memory -e env_extra.txt 5 cat dense.txt -- "$pctswap" dense.txt
@@ -93,9 +98,11 @@ env -i "${base[@]}" "$build/bench/pctswap_benchmark" --benchmark_format=json \
   --benchmark_out="$work/core.json" --benchmark_out_format=json >/dev/null
 
 cd "$root"
-python3 bench/report.py "$work" "$size_mib" bench/results.md bench/results.dat
+python3 bench/report.py "$work" "$size_mib" "$rounds" "$slow_rounds" \
+  "$start_rounds" bench/results.md bench/results.dat "$work/subtitle.txt"
 gnuplot -e "data='bench/results.dat'; output='bench/results.svg'" \
-  -e "title='Time to filter $size_mib MiB, the output read through a pipe'" \
+  -e "title='Time to filter $size_mib MiB and to start on 1 KiB, the output read through a pipe'" \
+  -e "subtitle='$(cat "$work/subtitle.txt")'" \
   bench/results.gp
 rm bench/results.dat
 cat bench/results.md

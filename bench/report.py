@@ -1,16 +1,22 @@
 """Turns the measurements of compare.sh into bench/results.md, the table of
 targets, and the data file from which results.gp draws each tool's time on
-each corpus.
+each corpus, with the line under the chart's title that names the machine,
+the version and the number of runs.
 
-Usage: report.py WORK_FOLDER MEBIBYTES RESULTS_MD RESULTS_DAT
+Usage: report.py WORK_FOLDER MEBIBYTES ROUNDS SLOW_ROUNDS START_ROUNDS
+                 RESULTS_MD RESULTS_DAT SUBTITLE_TXT
+ROUNDS, SLOW_ROUNDS and START_ROUNDS are the runs that the medians of most
+measures, of envsubst, perl and unix2dos, and of start-up are taken over.
 """
 import datetime
 import json
 import os
+import re
 import subprocess
 import sys
 
-work, size_mib, markdown_path, data_path = sys.argv[1:5]
+(work, size_mib, rounds, slow_rounds, start_rounds, markdown_path, data_path,
+ subtitle_path) = sys.argv[1:9]
 
 
 def runs(name):
@@ -108,16 +114,24 @@ def machine():
             if line.startswith("model name"):
                 model = line.split(":", 1)[1].strip()
                 break
-    commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"],
-                            capture_output=True, text=True).stdout.strip()
-    return (f"Measured {datetime.date.today()} on {model}, "
-            f"{os.cpu_count()} cores, pctswap at commit {commit}. Times are "
-            "wall times with the output read through a pipe, medians of one "
-            "run that takes the two commands in turn.")
+    return f"{model}, {os.cpu_count()} cores"
+
+
+def commit():
+    return subprocess.run(["git", "rev-parse", "--short", "HEAD"],
+                          capture_output=True, text=True).stdout.strip()
+
+
+def version():
+    with open("CMakeLists.txt") as file:
+        return re.search(r"project\(pctswap VERSION ([0-9.]+)",
+                         file.read()).group(1)
 
 
 lines = [
-    machine(),
+    f"Measured {datetime.date.today()} on {machine()}, pctswap at commit "
+    f"{commit()}. Times are wall times with the output read through a pipe, "
+    "medians of one run that takes the two commands in turn.",
     "",
     "| measure | against | pctswap | against | ratio | target | met? |",
     "|---|---|---|---|---|---|---|",
@@ -173,8 +187,9 @@ if "BM_Plain" in times and "references" in dense_run:
 with open(markdown_path, "w") as file:
     file.write("\n".join(lines) + "\n")
 
-# The chart: each tool's wall time on each corpus, in milliseconds; "-"
-# where a tool does not do that job.
+# The chart: each tool's wall time on each corpus, in milliseconds, with its
+# throughput on the bar, and the processor time that each takes to start and
+# expand the 1 KiB template; "-" where a tool does not do that job.
 tools = ["pctswap", "cat", "envsubst", "perl", "unix2dos"]
 corpora = [
     ("template with references",
@@ -185,8 +200,23 @@ corpora = [
     ("plain text, CR LF lines", {"pctswap": crlf[1], "cat": crlf[0]}),
 ]
 with open(data_path, "w") as file:
-    file.write("corpus " + " ".join(tools) + "\n")
+    file.write("corpus " + " ".join(f"{tool} {tool}_label" for tool in tools)
+               + "\n")
     for corpus, times in corpora:
-        cells = [f"{times[tool][WALL] * 1000:.1f}" if tool in times else "-"
-                 for tool in tools]
+        cells = [f'{times[tool][WALL] * 1000:.1f} '
+                 f'"{int(size_mib) / times[tool][WALL]:,.0f}\\nMiB/s"'
+                 if tool in times else "- -" for tool in tools]
         file.write(f'"{corpus}" ' + " ".join(cells) + "\n")
+    # head: cat, pctswap, perl, envsubst (see compare.sh).
+    start = {"cat": head[0], "pctswap": head[1], "perl": head[2],
+             "envsubst": head[3]}
+    cells = [f'{start[tool][CPU] * 1000:.2f} '
+             f'"{start[tool][CPU] * 1000:.2f}\\nms"'
+             if tool in start else "- -" for tool in tools]
+    file.write('"start-up: 1 KiB template, processor time" '
+               + " ".join(cells) + "\n")
+
+with open(subtitle_path, "w") as file:
+    file.write(f"{machine()}; pctswap {version()} at {commit()}; medians of "
+               f"{rounds} runs, {slow_rounds} for envsubst, perl and "
+               f"unix2dos, {start_rounds} for start-up\n")

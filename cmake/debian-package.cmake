@@ -3,9 +3,6 @@
 # report: a copyright file in the machine-readable format, the changelog, and
 # the manual page and changelog compressed with gzip -9n (no name or time
 # inside, so that a rebuild gives the same bytes).
-set(PCTSWAP_MAINTAINER "The pctswap developers <pctswap@example.org>"
-    CACHE STRING "The Debian package's maintainer: Name <address>")
-
 set(debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
 set(changelog ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
 file(STRINGS ${changelog} latest_release LIMIT_COUNT 1)
@@ -61,19 +58,19 @@ add_dependencies(pctswap compressed_documents)
 
 install(FILES ${debian_dir}/pctswap.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian's own documents: the RPM package leaves them out (rpm-package.cmake).
 install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PCTSWAP_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # CPack puts the summary above this paragraph as the synopsis line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "pctswap writes a file to standard output with every %NAME% replaced by the
-value of the environment variable NAME, letter case ignored, in the text mode
-of the Windows console: CR LF line ends, and a Ctrl-Z that ends the input.
-It is a filter for scripts and build steps that share templates with Windows.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PCTSWAP_DESCRIPTION}")
+if(PCTSWAP_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PCTSWAP_HOMEPAGE}")
+endif()
 
 # The package's architecture is the target's (arm64 for an aarch64 cross
 # build), and its dependencies are those of the built program, found by

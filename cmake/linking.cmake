@@ -18,10 +18,10 @@ endif()
 
 # Code that nothing calls is left out, which keeps the pages of the program
 # that a run maps in few, whichever runtime it carries.
-target_compile_options(pctswap_core PRIVATE -ffunction-sections -fdata-sections)
-target_compile_options(pctswap_platform PRIVATE -ffunction-sections
-                                                -fdata-sections)
-target_compile_options(pctswap PRIVATE -ffunction-sections -fdata-sections)
+pctswap_program_targets(program_targets)
+foreach(target IN LISTS program_targets)
+  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+endforeach()
 target_link_options(pctswap PRIVATE -Wl,--gc-sections)
 
 if(PCTSWAP_STATIC)

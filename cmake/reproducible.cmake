@@ -1,10 +1,12 @@
 # What makes two builds of one commit give the same bytes, whatever the
 # folder, the time and the umask: no path of the build in the program, no
 # time stamp in the header of pctswap.exe, the same permissions on every
-# folder in the packages, and every file in them dated as SOURCE_DATE_EPOCH
-# says: by the last commit, unless the environment of cpack sets it.
+# folder in the packages, tarballs whose entries are sorted and owned alike,
+# and every file in them dated as SOURCE_DATE_EPOCH says: by the last commit,
+# unless the environment of cpack sets it.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  foreach(target pctswap_core pctswap_platform pctswap)
+  pctswap_program_targets(program_targets)
+  foreach(target IN LISTS program_targets)
     target_compile_options(${target}
                            PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
   endforeach()
@@ -17,6 +19,7 @@ elseif(MSVC)
 endif()
 
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-permissions.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize-tarballs.cmake)
 
 find_package(Git QUIET)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/source-date.cmake.in

@@ -13,6 +13,12 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/pctswap.rc.in
 target_sources(pctswap PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/pctswap.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/pctswap.rc
                             PROPERTIES OBJECT_DEPENDS ${PCTSWAP_MANIFEST})
+# The stack protector's guard of pctswap.exe; see the file. It is a source of
+# the program itself, so that it is always linked and libssp's never is.
+if(MINGW)
+  target_sources(pctswap
+                 PRIVATE ${PROJECT_SOURCE_DIR}/packaging/windows/stack_guard.cpp)
+endif()
 # The manifest is in the resource script; Microsoft's linker would make one
 # of its own besides, and two manifests fail the link.
 if(MSVC)
@@ -20,18 +26,22 @@ if(MSVC)
 endif()
 
 # The .zip: one folder, pctswap-VERSION-windows-x86_64, holding the program,
-# stripped, with a README for Windows users and the licence, both with CR LF
-# line ends for Notepad.
+# stripped, with a README for Windows users, the licence and the example
+# template that the README's first example expands, all with CR LF line ends
+# for Notepad.
 set(CPACK_PACKAGE_FILE_NAME
     pctswap-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
                ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE
                ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/template.txt
+               ${CMAKE_CURRENT_BINARY_DIR}/template.txt @ONLY NEWLINE_STYLE CRLF)
 install(TARGETS pctswap RUNTIME DESTINATION . COMPONENT windows_zip
         EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt
               ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+              ${CMAKE_CURRENT_BINARY_DIR}/template.txt
         DESTINATION . COMPONENT windows_zip EXCLUDE_FROM_ALL)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)

@@ -1,6 +1,7 @@
 // The Windows platform layer against the real system: how the input is
-// opened and shared, the paths it is opened by, where a pipe ends, the pieces
-// that the output is written in, and the form of the system's messages.
+// opened and shared, which input is a device, the paths it is opened by, where
+// a pipe ends, the pieces that the output is written in, and the form of the
+// system's messages.
 #include "platform/platform.h"
 #include "platform/windows_path.h"
 #include "platform/windows_write.h"
@@ -46,6 +47,29 @@ TEST_F(WindowsPlatformTest, OpensAFileThatAnotherProcessIsWriting) {
     EXPECT_TRUE(platform::close_input(file));
   }
   CloseHandle(writer);
+}
+
+// Whether the input is a character device decides where a Ctrl-Z ends it.
+TEST_F(WindowsPlatformTest, OnlyACharacterDeviceOpensAsADevice) {
+  std::string pipe_name =
+      "\\\\.\\pipe\\pctswap-device-" + std::to_string(GetCurrentProcessId());
+  HANDLE pipe =
+      CreateNamedPipeA(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND,
+                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  struct Case {
+    std::string path;
+    bool device;
+  };
+  const Case cases[] = {
+      {"NUL", true}, {"nul", true}, {path_, false}, {pipe_name, false}};
+  for (const Case &c : cases) {
+    platform::InputFile file;
+    ASSERT_TRUE(platform::open_input(c.path.c_str(), file)) << c.path;
+    EXPECT_EQ(file.is_device, c.device) << c.path;
+    EXPECT_TRUE(platform::close_input(file));
+  }
+  CloseHandle(pipe);
 }
 
 TEST_F(WindowsPlatformTest, CannotOpenWhatIsHeldWithoutSharing) {

@@ -147,8 +147,26 @@ TEST(CliTest, LetterCaseFollowsTheLocale) {
                  "%caf\xC3\xA9%", "", 0);
 }
 
-// Character sets whose decoding holds characters back: the locales come
-// from the build (tests/CMakeLists.txt), through LOCPATH. Bytes in octal.
+// Whether the build made a locale of the tests (tests/CMakeLists.txt), which
+// they load through LOCPATH. A missing one fails the test that needs it where
+// PCTSWAP_REQUIRE_LOCALES is set; elsewhere that test skips.
+bool locale_made(const std::string &locale) {
+  struct stat info;
+  if (::stat((PCTSWAP_TEST_LOCALE_DIR "/" + locale).c_str(), &info) == 0)
+    return true;
+  if (std::getenv("PCTSWAP_REQUIRE_LOCALES") != nullptr)
+    ADD_FAILURE() << "the build did not make " << locale;
+  return false;
+}
+
+std::vector<std::string> in_test_locale(const std::string &locale,
+                                        std::vector<std::string> entries) {
+  entries.insert(entries.begin(),
+                 {"LOCPATH=" PCTSWAP_TEST_LOCALE_DIR, "LC_ALL=" + locale});
+  return entries;
+}
+
+// Character sets whose decoding holds characters back. Bytes in octal.
 TEST(CliTest, LetterCaseInLocalesThatHoldCharactersBack) {
   if (windows_program())
     GTEST_SKIP() << "Windows takes letter case from its ANSI code page";
@@ -171,20 +189,37 @@ TEST(CliTest, LetterCaseInLocalesThatHoldCharactersBack) {
   };
   TempDir dir;
   for (const Case &c : cases) {
-    std::string made = PCTSWAP_TEST_LOCALE_DIR "/" + c.locale;
-    struct stat info;
-    if (::stat(made.c_str(), &info) != 0) {
-      if (std::getenv("PCTSWAP_REQUIRE_LOCALES") == nullptr)
-        GTEST_SKIP() << "the build did not make " << made;
-      ADD_FAILURE() << "the build did not make " << made;
-      continue;
-    }
-    std::vector<std::string> env = {"LOCPATH=" PCTSWAP_TEST_LOCALE_DIR,
-                                    "LC_ALL=" + c.locale};
-    env.insert(env.end(), c.entries.begin(), c.entries.end());
+    if (!locale_made(c.locale))
+      GTEST_SKIP() << "the build did not make " << c.locale;
     SCOPED_TRACE(c.locale);
-    expect_outcome(run_file(dir.write("in.txt", c.input), env), c.out, "", 0);
+    expect_outcome(run_file(dir.write("in.txt", c.input),
+                            in_test_locale(c.locale, c.entries)),
+                   c.out, "", 0);
   }
+}
+
+// The C library converts a character set such as TCVN5712-1 through a
+// module of its own, which a statically linked pctswap finds only where the
+// system has the modules of the C library it was built with, and which one
+// under qemu finds for no CPU but the host's. Without it, names of ASCII
+// letters still fold, and a name with other letters matches nothing, not
+// even the same bytes. PCTSWAP_LOCALE_CONVERTERS=absent says that the
+// program under test runs without them.
+TEST(CliTest, LettersBeyondAsciiNeedTheConverterOfTheCharacterSet) {
+  if (windows_program())
+    GTEST_SKIP() << "Windows takes letter case from its ANSI code page";
+  const std::string locale = "vi_VN.TCVN5712-1";
+  if (!locale_made(locale))
+    GTEST_SKIP() << "the build did not make " << locale;
+  const char *converters = std::getenv("PCTSWAP_LOCALE_CONVERTERS");
+  bool absent = converters != nullptr && std::string(converters) == "absent";
+  TempDir dir;
+  // \251 is â, \242 its capital Â.
+  std::string path = dir.write("in.txt", "%path%|%\251%|%\242%");
+  expect_outcome(
+      run_file(path, in_test_locale(
+                         locale, {"PATH=found", "\251=same", "\242=capital"})),
+      absent ? "found|%\251%|%\242%" : "found|same|same", "", 0);
 }
 
 TEST(CliTest, PipeGivenAsPathEndsAtCtrlZ) {
@@ -269,16 +304,32 @@ TEST(CliTest, LargeFileAcrossReadBoundaries) {
   EXPECT_TRUE(outcome.out == expected);
 }
 
-TEST(CliTest, BundledExample) {
-  Outcome outcome = run_file(PCTSWAP_SOURCE_DIR "/examples/greeting.txt",
-                             {"USER=ann", "HOME=/home/ann", "SHELL=/bin/bash"});
-  expect_outcome(
-      outcome,
-      "Hello, ann!\r\n"
-      "Your home is /home/ann and your shell is /bin/bash.\r\n"
-      "A variable that is not set stays as it is: %NOT_SET_ANYWHERE%.\r\n"
-      "A lone percent sign is kept too: 50% off.\r\n",
-      "", 0);
+// The examples that the README and the Windows README.txt show.
+TEST(CliTest, BundledExamples) {
+  struct Case {
+    std::string path;
+    std::vector<std::string> env;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"examples/greeting.txt",
+       {"USER=ann", "HOME=/home/ann", "SHELL=/bin/bash"},
+       "Hello, ann!\r\n"
+       "Your home is /home/ann and your shell is /bin/bash.\r\n"
+       "A variable that is not set stays as it is: %NOT_SET_ANYWHERE%.\r\n"
+       "A lone percent sign is kept too: 50% off.\r\n"},
+      {"packaging/windows/template.txt",
+       {"GREETING=Good morning", "USERNAME=ann", "USERPROFILE=C:\\Users\\ann"},
+       "Good morning, ann!\r\n"
+       "Your profile is in C:\\Users\\ann.\r\n"
+       "A variable that is not set stays as it is: %NOT_SET_ANYWHERE%.\r\n"
+       "A lone percent sign is kept too: 50% off.\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    expect_outcome(run_file(PCTSWAP_SOURCE_DIR "/" + c.path, c.env), c.out, "",
+                   0);
+  }
 }
 
 TEST(CliTest, LongNamesAreLookedUp) {

@@ -1,9 +1,9 @@
 // The program on streams that only Windows has: files that another process
-// holds open, named pipes, standard output in non-blocking mode, and paths
-// longer than MAX_PATH. It runs a Windows build under Wine, as .ci/windows.sh
-// shows; each case is set up inside Wine by stream_helper.exe, which
-// PCTSWAP_STREAM_HELPER names. These tests are no part of a Linux build's
-// ctest run, whose program is not a Windows one.
+// holds open, named pipes, a console's keyboard, standard output in
+// non-blocking mode, and paths longer than MAX_PATH. It runs a Windows build
+// under Wine, as .ci/windows.sh shows; each case is set up inside Wine by
+// stream_helper.exe, which PCTSWAP_STREAM_HELPER names. These tests are no part
+// of a Linux build's ctest run, whose program is not a Windows one.
 #include "harness.h"
 #include "wine/hex_words.h"
 
@@ -95,6 +95,21 @@ TEST_F(WindowsStreamTest, NamedPipeIsReadWriteByWrite) {
       words.push_back(encode_word(write));
     expect_outcome(run_helper({"pipe"}, words), c.out, "", 0);
   }
+}
+
+// A console is a character device: each line typed is one read, a Ctrl-Z
+// cuts short only its own line, and one that begins a line ends the input.
+// A file or a pipe would end at the first Ctrl-Z.
+TEST_F(WindowsStreamTest, ConsoleDeliversLinesThatCtrlZCutsShort) {
+  std::string typed = "one %A%\r"
+                      "ab\x1a"
+                      "cd\r"
+                      "ef\r"
+                      "\x1a"
+                      "rest\r"
+                      "never\r";
+  expect_outcome(run_helper({"console"}, {encode_word(typed)}),
+                 "one 1\r\nabef\r\n", "", 0);
 }
 
 TEST_F(WindowsStreamTest, NonBlockingPipeOutputWaitsForItsReader) {

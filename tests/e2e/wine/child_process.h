@@ -32,25 +32,30 @@ inline std::string quote_argument(const std::string &argument) {
 }
 
 // Starts a program with the given standard handles, which it inherits, and
-// environment block (nullptr: this process's). Returns its process handle,
-// or nullptr.
+// environment block (nullptr: this process's). It has no console unless the
+// attributes give it one, such as a pseudo console. Returns its process
+// handle, or nullptr.
 inline HANDLE start_program(const std::vector<std::string> &command,
                             char *environment, HANDLE input, HANDLE output,
-                            HANDLE error) {
+                            HANDLE error,
+                            LPPROC_THREAD_ATTRIBUTE_LIST attributes = nullptr) {
   std::string line;
   for (const std::string &argument : command)
     line += (line.empty() ? "" : " ") + quote_argument(argument);
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = output;
-  startup.hStdError = error;
+  STARTUPINFOEXA startup = {};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = input;
+  startup.StartupInfo.hStdOutput = output;
+  startup.StartupInfo.hStdError = error;
+  startup.lpAttributeList = attributes;
   for (HANDLE handle : {input, output, error})
     SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   PROCESS_INFORMATION process;
+  DWORD flags =
+      attributes != nullptr ? EXTENDED_STARTUPINFO_PRESENT : DETACHED_PROCESS;
   if (!CreateProcessA(command[0].c_str(), line.data(), nullptr, nullptr, TRUE,
-                      DETACHED_PROCESS, environment, nullptr, &startup,
+                      flags, environment, nullptr, &startup.StartupInfo,
                       &process))
     return nullptr;
   CloseHandle(process.hThread);

@@ -15,13 +15,21 @@
 //     gives PROGRAM, as its standard output, a pipe in non-blocking mode
 //     with a small buffer, and copies what comes out of it to this
 //     program's own standard output, reading slowly.
+//   stream_helper.exe console PROGRAM xTYPED
+//     runs PROGRAM with CONIN$ as its argument in a console of this
+//     helper's own, on which TYPED is typed: in the console's line mode each
+//     line, ended by Enter (a CR), is one read, which ends in CR LF.
 //
 // A failure of the helper itself exits with 125 and a line on standard
 // error.
+// The pseudo console (ConPTY) is Windows 10's, which Wine has too.
+#define NTDDI_VERSION 0x0A000006
+#define _WIN32_WINNT 0x0A00
 #include "child_process.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 using namespace pctswap::e2e;
 
@@ -133,6 +141,52 @@ int read_slowly(const std::vector<std::string> &command) {
   return exit_status(process);
 }
 
+// A pseudo console of this helper's own: what goes into its input pipe
+// reaches the console as keys typed, and what the console shows (the echo
+// of those keys) comes out of its output pipe, which a thread reads and
+// drops so that the console never waits on it.
+int type_into_console(const std::string &program, const std::string &typed) {
+  HANDLE keys_in, keys_out, screen_in, screen_out;
+  if (!CreatePipe(&keys_in, &keys_out, nullptr, 0) ||
+      !CreatePipe(&screen_in, &screen_out, nullptr, 0))
+    fail("CreatePipe");
+  HPCON console;
+  if (FAILED(CreatePseudoConsole({80, 25}, keys_in, screen_out, 0, &console)))
+    fail("CreatePseudoConsole");
+  std::thread([screen_in] {
+    char shown[4096];
+    DWORD count;
+    while (ReadFile(screen_in, shown, sizeof shown, &count, nullptr) &&
+           count != 0) {
+    }
+  }).detach();
+
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> storage(size);
+  auto attributes =
+      reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+  if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size) ||
+      !UpdateProcThreadAttribute(attributes, 0,
+                                 PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console,
+                                 sizeof console, nullptr, nullptr))
+    fail("giving the program the pseudo console");
+  HANDLE process = start_program({program, "CONIN$"}, nullptr,
+                                 GetStdHandle(STD_INPUT_HANDLE),
+                                 GetStdHandle(STD_OUTPUT_HANDLE),
+                                 GetStdHandle(STD_ERROR_HANDLE), attributes);
+  if (process == nullptr)
+    fail("CreateProcess");
+  DWORD written;
+  if (!WriteFile(keys_out, typed.data(), static_cast<DWORD>(typed.size()),
+                 &written, nullptr))
+    fail("WriteFile");
+  int status = exit_status(process);
+  DeleteProcThreadAttributeList(attributes);
+  ClosePseudoConsole(console);
+  return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -143,6 +197,9 @@ int main(int argc, char **argv) {
     return feed_pipe(argv[2], words(argc - 3, argv + 3));
   if (mode == "nowait-output" && argc >= 3)
     return read_slowly(words(argc - 2, argv + 2));
-  std::fputs("usage: stream_helper.exe hold|pipe|nowait-output ...\n", stderr);
+  if (mode == "console" && argc == 4)
+    return type_into_console(argv[2], decode_word(argv[3]));
+  std::fputs("usage: stream_helper.exe hold|pipe|nowait-output|console ...\n",
+             stderr);
   return 125;
 }

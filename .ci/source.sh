@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The source archive as a packager gets it, made by the package_source
+# target: twice, in different folders one after the other, and the same byte
+# for byte; one folder, pctswap-VERSION, holding exactly the files that git
+# tracks but .gitignore; and, unpacked into an empty folder, the README's test
+# command builds pctswap there and passes every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source .ci/packages.sh
+
+need_packages cmake g++ libgtest-dev locales
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+version=$(sed -n 's/^project(pctswap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+folder=pctswap-$version
+archive=$folder.tar.gz
+
+for build in "$scratch/first" "$scratch/second/in/a/deeper/folder"; do
+  cmake -S . -B "$build" -DPCTSWAP_BUILD_TESTS=OFF
+  cmake --build "$build" --target package_source
+done
+if ! cmp "$scratch/first/$archive" \
+  "$scratch/second/in/a/deeper/folder/$archive"; then
+  echo "two builds of $archive differ" >&2
+  exit 1
+fi
+
+export LC_ALL=C
+if tar -tzf "$scratch/first/$archive" | grep -v "^$folder/"; then
+  echo "$archive holds the entries above outside $folder/" >&2
+  exit 1
+fi
+if ! diff <(tar -tzf "$scratch/first/$archive" | grep -v '/$' | sort) \
+  <(git ls-files | grep -vx .gitignore | sed "s|^|$folder/|" | sort); then
+  echo "$archive does not hold what git tracks (< only in the archive," \
+    "> only in git)" >&2
+  exit 1
+fi
+
+mkdir "$scratch/unpacked"
+tar -xzf "$scratch/first/$archive" -C "$scratch/unpacked"
+cd "$scratch/unpacked/$folder"
+# The README's test command, every locale of the tests required.
+cmake -S . -B build -DPCTSWAP_BUILD_TESTS=ON && cmake --build build -j2 && PCTSWAP_REQUIRE_LOCALES=1 ctest --test-dir build --output-on-failure
