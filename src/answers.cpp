@@ -2,27 +2,29 @@
 
 #include "text_mode/line_ends.h"
 
+#include <cstring>
 #include <optional>
 
 namespace pctswap {
 
 void Answers::learn(Answer &place, const Key &name) {
   place.name = name;
-  place.long_value = std::string_view();
+  place.kept = false;
+  place.value = environment_.find(name.text());
   // Translated first where it may store past what it keeps.
   char translated[2 * sizeof place.output + kOverstore];
   char *end;
-  if (std::optional<std::string_view> value = environment_.find(name.text())) {
-    if (value->size() > sizeof place.output) {
-      place.long_value = *value;
+  if (std::optional<std::string_view> value = place.value) {
+    if (value->size() > sizeof place.output)
       return;
-    }
     end = translate(*value, value->data() + value->size(), translated,
                     translated + sizeof translated);
-    if (end - translated > std::ptrdiff_t(sizeof place.output)) {
-      place.long_value = *value;
-      return;
-    }
+  } else if (std::memchr(name.words, '\n', name.size) == nullptr) {
+    // The reference as it came in, as most are: nothing to translate.
+    translated[0] = '%';
+    std::memcpy(translated + 1, name.words, sizeof name.words);
+    end = translated + 1 + name.size;
+    *end++ = '%';
   } else {
     // The reference as it came in, read from a copy of the key with room to
     // read past it.
@@ -33,8 +35,11 @@ void Answers::learn(Answer &place, const Key &name) {
                     translated + 1, translated + sizeof translated);
     *end++ = '%';
   }
+  if (end - translated > std::ptrdiff_t(sizeof place.output))
+    return;
   place.size = static_cast<std::uint32_t>(end - translated);
-  std::memcpy(place.output, translated, place.size);
+  place.kept = true;
+  std::memcpy(place.output, translated, sizeof place.output);
 }
 
 } // namespace pctswap

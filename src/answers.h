@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace pctswap {
@@ -38,10 +39,12 @@ public:
       if (((size ^ other.size) | (words[0] ^ other.words[0]) |
            (words[1] ^ other.words[1])) != 0)
         return false;
+      if (size <= 16)
+        return true;
       std::uint64_t rest = 0;
       for (std::size_t word = 2; word < kWords; ++word)
         rest |= words[word] ^ other.words[word];
-      return size <= 16 || rest == 0;
+      return rest == 0;
     }
 
     static constexpr std::size_t kWords = kLongestName / 8;
@@ -49,19 +52,16 @@ public:
     std::uint32_t size = 0;
   };
 
-  // What a reference to one name writes: the value with its LFs as CR LF,
-  // or the reference written back; or, for a value too long to keep so, the
-  // value itself.
+  // What a reference to one name writes, kept ready to copy where it fits:
+  // the value with its LFs as CR LF, or the reference written back. Where it
+  // does not fit, value tells which it is.
   struct Answer {
     Key name; // no reference has the empty name of a place not yet used
-    std::uint32_t last_used = 0;
     std::uint32_t size = 0;
-    std::string_view long_value; // its data is null where output holds it
-    // Holds any write-back: a percent sign, the name with a CR before each
-    // LF, and the closing percent sign.
-    char output[2 * kLongestName + 2];
+    bool kept = false;
+    std::optional<std::string_view> value; // what it was made from
+    char output[64];
 
-    bool is_kept() const { return long_value.data() == nullptr; }
     // Copies the kept output whole to out, which has room for it, and
     // returns where the answer ends.
     char *put(char *out) const {
@@ -76,8 +76,9 @@ public:
   const Answer &find(const Key &name);
 
 private:
-  // Two places for each hash; a new name takes the one less recently used.
-  static constexpr std::size_t kPlaces = 128;
+  // Two places for each hash, which new names take in turn: a name that
+  // comes back is found in either, and finding it writes nothing.
+  static constexpr std::size_t kPairs = 64;
 
   void learn(Answer &place, const Key &name);
 
@@ -85,7 +86,7 @@ private:
   // Made at the first reference, so that a run without references never
   // touches it.
   std::unique_ptr<Answer[]> places_;
-  std::uint32_t clock_ = 0; // counts the lookups, for the places' last use
+  unsigned char next_taken_[kPairs] = {}; // which place of a pair, 0 or 1
 };
 
 PCTSWAP_ALWAYS_INLINE const Answers::Answer &Answers::find(const Key &name) {
@@ -95,16 +96,18 @@ PCTSWAP_ALWAYS_INLINE const Answers::Answer &Answers::find(const Key &name) {
   std::uint64_t hash = (name.words[0] ^ name.size) * 0x9E3779B97F4A7C15ull +
                        name.words[1] * 0xC2B2AE3D27D4EB4Full;
   if (places_ == nullptr)
-    places_.reset(new Answer[kPlaces]);
-  Answer *pair = &places_[(hash >> 56) % kPlaces & ~std::size_t(1)];
-  Answer *place = pair[0].name == name   ? &pair[0]
-                  : pair[1].name == name ? &pair[1]
-                                         : nullptr;
+    places_.reset(new Answer[2 * kPairs]);
+  std::size_t pair = static_cast<std::size_t>(hash >> 58);
+  static_assert(kPairs == 64, "the pair is the hash's top six bits");
+  Answer *places = &places_[2 * pair];
+  Answer *place = places[0].name == name   ? &places[0]
+                  : places[1].name == name ? &places[1]
+                                           : nullptr;
   if (place == nullptr) {
-    place = pair[0].last_used <= pair[1].last_used ? &pair[0] : &pair[1];
+    place = &places[next_taken_[pair]];
+    next_taken_[pair] ^= 1;
     learn(*place, name);
   }
-  place->last_used = ++clock_;
   return *place;
 }
 
@@ -129,15 +132,17 @@ PCTSWAP_ALWAYS_INLINE Answers::Key::Key(std::string_view name,
     return first;
   }();
   const unsigned char *keep = kFirstBytes.bytes + kLongestName - name.size();
+  auto word = [](const void *p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+  };
   // Most names fill no more than the first 16 bytes.
-  for (std::size_t at = 0; at < kLongestName; at += 16) {
-    if (at != 0 && name.size() <= at)
+  for (std::size_t at = 0; at < kWords; at += 2) {
+    if (at != 0 && name.size() <= 8 * at)
       break;
-    std::uint64_t mask[2];
-    std::memcpy(words + at / 8, name.data() + at, 16);
-    std::memcpy(mask, keep + at, 16);
-    words[at / 8] &= mask[0];
-    words[at / 8 + 1] &= mask[1];
+    words[at] = word(name.data() + 8 * at) & word(keep + 8 * at);
+    words[at + 1] = word(name.data() + 8 * at + 8) & word(keep + 8 * at + 8);
   }
 }
 

@@ -126,20 +126,39 @@ PCTSWAP_ALWAYS_INLINE const char *Expander::settle_windows(const char *percent,
 
 // Writes the window at p: its text with a CR put before each LF that no CR
 // precedes, and each reference that closes within it settled from its masks,
-// the answer stored with the text around it. Returns where the input goes
-// on: past the window, or at a percent sign whose name goes on past it,
-// where the next window begins; or p itself, where a Ctrl-Z or a reference
-// to be gathered begins.
+// the answer stored in its place. Returns where the input goes on: past the
+// window, or at a percent sign whose name goes on past it, where the next
+// window begins; or p itself, where a Ctrl-Z or a reference to be gathered
+// begins.
+//
+// The window's text is put out whole first, every CR in place, into text;
+// then the pieces between references are copied from there in steps of one
+// size, and the answers put between them. A name holds no LF, so a
+// reference is as long in text as in the input, and its place in text is
+// its place in the window and the CRs put before it.
 PCTSWAP_ALWAYS_INLINE const char *
 Expander::settle_window(const char *p, const char *end, const Window &window) {
+  char text[kWindowText];
+  const char *text_end =
+      window.size == Window::kSize
+          ? put_window(text, text + sizeof text, p, window.bare_lfs, end)
+          : put_text(text, text + sizeof text, p, window.size, window.bare_lfs,
+                     end);
+  auto in_text = [&](std::size_t i) -> const char * {
+    return text + i + count_bits(window.bare_lfs & bits_below(i));
+  };
   char *out = out_.reserve(kWindowOutput);
   char *out_limit = out + kWindowOutput;
-  std::size_t written = 0; // the window's bytes before this one are out
+  (void)out_limit;
+  const char *copied = text; // the text before this is out
+  auto put_text_up_to = [&](const char *to) {
+    assert(out + (to - copied) + kChunkOverstore <= out_limit);
+    out = copy_chunks(out, copied, static_cast<std::size_t>(to - copied));
+  };
   for (std::uint64_t stops = window.stops; stops != 0;) {
     std::size_t at = lowest_bit(stops);
-    out = put_text(out, out_limit, p + written, at - written,
-                   window.bare_lfs >> written, end);
     if (p[at] == kCtrlZ) {
+      put_text_up_to(in_text(at));
       out_.commit(out);
       return p + at;
     }
@@ -150,19 +169,22 @@ Expander::settle_window(const char *p, const char *end, const Window &window) {
     std::size_t name_end = lowest_bit_or(ends, 0);
     if (ends == 0 || (p[name_end] != '%' && p[name_end] != ' ')) {
       // A name that goes on past the window, or holds a byte to look at.
+      put_text_up_to(in_text(at));
       out_.commit(out);
       if (at != 0)
         return p + at;
       const char *next = settle_reference(p + 1, end);
       return next != nullptr ? next : p;
     }
+    stops &= bits_above(name_end);
     std::string_view name = range(p + at + 1, p + name_end);
-    if (p[name_end] == ' ' || name.size() > environment_.longest_name()) {
-      // Broken off, or a name longer than any variable's: text as it
-      // came, the percent signs too.
-      out = put_text(out, out_limit, p + at, name_end + 1 - at, 0, end);
-    } else if (const Answers::Answer *answer = answer_for(name, end);
-               answer != nullptr && answer->is_kept()) {
+    if (p[name_end] == ' ' || name.size() > environment_.longest_name())
+      continue; // broken off, or a name longer than any variable's: text
+    const char *reference = in_text(at);
+    put_text_up_to(reference);
+    copied = reference + (name_end + 1 - at);
+    if (const Answers::Answer *answer = answer_for(name, end);
+        answer != nullptr && answer->kept) {
       assert(out + sizeof answer->output <= out_limit);
       out = answer->put(out);
     } else {
@@ -171,12 +193,8 @@ Expander::settle_window(const char *p, const char *end, const Window &window) {
       out = out_.reserve(kWindowOutput);
       out_limit = out + kWindowOutput;
     }
-    written = name_end + 1;
-    stops &= bits_above(name_end);
   }
-  if (written < window.size)
-    out = put_text(out, out_limit, p + written, window.size - written,
-                   window.bare_lfs >> written, end);
+  put_text_up_to(text_end);
   out_.commit(out);
   return p + window.size;
 }
@@ -237,14 +255,17 @@ const char *Expander::collect(const char *p, const char *end) {
 void Expander::write_reference(std::string_view name, char closer,
                                const char *readable_end) {
   if (closer == '%') {
+    std::optional<std::string_view> value;
     if (const Answers::Answer *answer = answer_for(name, readable_end)) {
-      if (answer->is_kept())
+      if (answer->kept) {
         out_.commit(answer->put(out_.reserve(sizeof answer->output)));
-      else
-        out_.write(answer->long_value);
-      return;
+        return;
+      }
+      value = answer->value;
+    } else {
+      value = environment_.find(name);
     }
-    if (std::optional<std::string_view> value = environment_.find(name)) {
+    if (value) {
       out_.write(*value);
       return;
     }

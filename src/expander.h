@@ -52,6 +52,10 @@ private:
   void write_back_name();
   void reset();
 
+  // The window's text as it leaves, with room for what put_text() stores
+  // past it and for what copy_chunks() reads past it.
+  static constexpr std::size_t kWindowText =
+      2 * Window::kSize + kOverstore + kChunkOverstore;
   // The most that settle_window() stores at one reservation: the text of a
   // window with a CR for each byte, and a kept answer for each reference
   // that fits in it, the shortest being %a%.
@@ -59,7 +63,7 @@ private:
   static constexpr std::size_t kWindowOutput =
       2 * Window::kSize +
       Window::kSize / kShortestReference * sizeof(Answers::Answer::output) +
-      kOverstore;
+      kChunkOverstore;
   static_assert(kWindowOutput <= TextOutput::kLargestReserve &&
                 kCopyRoom <= TextOutput::kLargestReserve);
 

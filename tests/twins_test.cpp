@@ -139,6 +139,40 @@ const Twin kTwins[] = {
        out.resize(static_cast<std::size_t>(end - out.data()));
        return out;
      }},
+    {"a whole window with a CR before each marked LF",
+     [](const char *p, std::size_t size) {
+       if (size < 64)
+         return std::string("short");
+       std::string out(128 + kOverstore, '\0');
+       char *end = put_window(out.data(), out.data() + out.size(), p,
+                              lfs_among(p, 64, p + 64), p + size + 64);
+       out.resize(static_cast<std::size_t>(end - out.data()));
+       return out;
+     },
+     [](const char *p, std::size_t size) {
+       if (size < 64)
+         return std::string("short");
+       std::string out(128, '\0');
+       char *end = put_bytes(out.data(), p, 64, lfs_among(p, 64, p + 64));
+       out.resize(static_cast<std::size_t>(end - out.data()));
+       return out;
+     }},
+    {"the LFs below each place, counted",
+     [](const char *p, std::size_t size) {
+       std::uint64_t lfs = lfs_among(p, std::min<std::size_t>(size, 64), p);
+       std::string counts;
+       for (std::size_t at = 0; at <= 64; ++at)
+         counts += std::to_string(count_bits(lfs & bits_below(at))) + " ";
+       return counts;
+     },
+     [](const char *p, std::size_t size) {
+       std::string counts;
+       for (std::size_t at = 0; at <= 64; ++at)
+         counts += std::to_string(std::count(
+                       p, p + std::min({at, size, std::size_t{64}}), '\n')) +
+                   " ";
+       return counts;
+     }},
     {"text with a CR before each marked LF",
      [](const char *p, std::size_t size) {
        std::size_t kept = std::min<std::size_t>(size, 64);

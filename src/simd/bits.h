@@ -15,6 +15,15 @@ PCTSWAP_ALWAYS_INLINE std::uint64_t bits_below(std::size_t n) {
   return n < 64 ? (std::uint64_t{1} << n) - 1 : ~std::uint64_t{0};
 }
 
+// The number of bits set in bits, in a few steps of arithmetic that every
+// CPU has.
+PCTSWAP_ALWAYS_INLINE unsigned count_bits(std::uint64_t bits) {
+  bits -= bits >> 1 & 0x5555555555555555ull;
+  bits = (bits & 0x3333333333333333ull) + (bits >> 2 & 0x3333333333333333ull);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<unsigned>(bits * 0x0101010101010101ull >> 56);
+}
+
 // The bits from bit n on, for n up to N.
 template <unsigned N>
 PCTSWAP_ALWAYS_INLINE std::uint64_t bits_from(unsigned n) {

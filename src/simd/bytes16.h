@@ -15,6 +15,7 @@
 
 #include "compiler.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -30,6 +31,27 @@ namespace pctswap {
 // registers, and a few word moves elsewhere.
 PCTSWAP_ALWAYS_INLINE void copy16(char *to, const char *from) {
   std::memcpy(to, from, 16);
+}
+
+// The most that copy_chunks() reads and stores past what it copies.
+inline constexpr std::size_t kChunkOverstore = 64;
+
+// Copies size bytes, 64 at a time: pieces of text of many sizes go in steps
+// of one size, which cost less than steps of the size that each piece has,
+// and a piece of up to 64 bytes, as most are, in one step that is taken
+// whatever its size, without a branch. Returns where the copy ends. It reads
+// and stores up to kChunkOverstore bytes past it.
+PCTSWAP_ALWAYS_INLINE char *copy_chunks(char *to, const char *from,
+                                        std::size_t size) {
+  std::size_t at = 0;
+  do {
+    copy16(to + at, from + at);
+    copy16(to + at + 16, from + at + 16);
+    copy16(to + at + 32, from + at + 32);
+    copy16(to + at + 48, from + at + 48);
+    at += 64;
+  } while (at < size);
+  return to + size;
 }
 
 #if defined(PCTSWAP_SSE2)
