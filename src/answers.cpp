@@ -19,15 +19,9 @@ void Answers::learn(Answer &place, const Key &name) {
       return;
     end = translate(*value, value->data() + value->size(), translated,
                     translated + sizeof translated);
-  } else if (std::memchr(name.words, '\n', name.size) == nullptr) {
-    // The reference as it came in, as most are: nothing to translate.
-    translated[0] = '%';
-    std::memcpy(translated + 1, name.words, sizeof name.words);
-    end = translated + 1 + name.size;
-    *end++ = '%';
   } else {
-    // The reference as it came in, read from a copy of the key with room to
-    // read past it.
+    // The reference as it came in, translated from a copy of the key with
+    // room to read past it, which lets the translator take its vector steps.
     char padded[2 * kLongestName] = {};
     std::memcpy(padded, name.words, sizeof name.words);
     translated[0] = '%';

@@ -140,10 +140,7 @@ PCTSWAP_ALWAYS_INLINE const char *
 Expander::settle_window(const char *p, const char *end, const Window &window) {
   char text[kWindowText];
   const char *text_end =
-      window.size == Window::kSize
-          ? put_window(text, text + sizeof text, p, window.bare_lfs, end)
-          : put_text(text, text + sizeof text, p, window.size, window.bare_lfs,
-                     end);
+      put_text(text, text + sizeof text, p, window.size, window.bare_lfs, end);
   auto in_text = [&](std::size_t i) -> const char * {
     return text + i + count_bits(window.bare_lfs & bits_below(i));
   };

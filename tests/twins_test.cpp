@@ -139,24 +139,6 @@ const Twin kTwins[] = {
        out.resize(static_cast<std::size_t>(end - out.data()));
        return out;
      }},
-    {"a whole window with a CR before each marked LF",
-     [](const char *p, std::size_t size) {
-       if (size < 64)
-         return std::string("short");
-       std::string out(128 + kOverstore, '\0');
-       char *end = put_window(out.data(), out.data() + out.size(), p,
-                              lfs_among(p, 64, p + 64), p + size + 64);
-       out.resize(static_cast<std::size_t>(end - out.data()));
-       return out;
-     },
-     [](const char *p, std::size_t size) {
-       if (size < 64)
-         return std::string("short");
-       std::string out(128, '\0');
-       char *end = put_bytes(out.data(), p, 64, lfs_among(p, 64, p + 64));
-       out.resize(static_cast<std::size_t>(end - out.data()));
-       return out;
-     }},
     {"the LFs below each place, counted",
      [](const char *p, std::size_t size) {
        std::uint64_t lfs = lfs_among(p, std::min<std::size_t>(size, 64), p);

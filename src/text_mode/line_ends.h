@@ -112,22 +112,6 @@ PCTSWAP_ALWAYS_INLINE char *put_text(char *out, const char *out_limit,
   return out - (steps_end - size);
 }
 
-// put_text() for a whole window of 64 bytes, its four steps written out so
-// that they overlap.
-PCTSWAP_ALWAYS_INLINE char *put_window(char *out, const char *out_limit,
-                                       const char *p, std::uint64_t lfs,
-                                       const char *readable_end) {
-  if (readable_end - p < 64 + 16)
-    return put_bytes(out, p, 64, lfs);
-  out += 16 + put_step(out, out_limit, p, lfs & 0xFFFF, readable_end);
-  out +=
-      16 + put_step(out, out_limit, p + 16, lfs >> 16 & 0xFFFF, readable_end);
-  out +=
-      16 + put_step(out, out_limit, p + 32, lfs >> 32 & 0xFFFF, readable_end);
-  out += 16 + put_step(out, out_limit, p + 48, lfs >> 48, readable_end);
-  return out;
-}
-
 // The LFs among the size bytes at p, at most 64: bit i for p[i].
 PCTSWAP_ALWAYS_INLINE std::uint64_t lfs_among(const char *p, std::size_t size,
                                               const char *readable_end) {
