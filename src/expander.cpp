@@ -73,27 +73,26 @@ void Expander::finish() {
 PCTSWAP_ALWAYS_INLINE const char *Expander::pass(const char *p,
                                                  const char *end) {
   bool after_cr = after_cr_;
-  // With nothing gathered, a long run would go out in one write from where
-  // it lies: measure one before copying anything.
-  bool measure = out_.empty();
-  while (p != end) {
-    if (measure) {
-      const char *run_end = find_run_end(p, end, after_cr);
-      if (run_end != p) {
-        out_.write_unchanged(range(p, run_end));
-        p = run_end;
-        after_cr = p[-1] == '\r';
-      }
+  // With nothing gathered, as at the start of each block of a file of CR LF
+  // lines, a long run would go out in one write from where it lies: measure
+  // one before copying anything.
+  if (out_.empty()) {
+    const char *run_end = find_run_end(p, end, after_cr);
+    if (run_end != p) {
+      out_.write_unchanged(range(p, run_end));
+      p = run_end;
+      after_cr = p[-1] == '\r';
     }
+  }
+  while (p != end) {
     char *out = out_.reserve(kCopyRoom);
     Copied copied = copy_text(p, end, out, out + kCopyRoom, after_cr);
     out_.commit(copied.out);
     p = copied.in;
     if (p == end || *p == kCtrlZ)
       break;
-    measure = *p != '%'; // the copy stopped short of a stop
-    if (measure)
-      continue;
+    if (*p != '%')
+      continue; // the copy stopped short of a stop
     const char *next = settle_windows(p, end);
     if (next == p)
       break;

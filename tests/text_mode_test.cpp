@@ -187,7 +187,9 @@ TEST(TranslateTest, PutsEveryLfAsCrLf) {
   }
 }
 
-TEST(TextOutputTest, ReserveWritesOutWhatIsGatheredWhenRoomRunsShort) {
+// What is stored at reservations goes out a whole buffer at a time, though
+// a reservation runs past the buffer's size, and the rest at the end.
+TEST(TextOutputTest, ReservedOutputGoesOutInWholeBuffers) {
   RecordingOutput raw;
   TextOutput out(raw, 100);
   char *at = out.reserve(50);
@@ -197,10 +199,16 @@ TEST(TextOutputTest, ReserveWritesOutWhatIsGatheredWhenRoomRunsShort) {
   at = out.reserve(50);
   std::memset(at, 'b', 50);
   out.commit(at + 50);
+  ASSERT_EQ(raw.writes.size(), 1u);
+  EXPECT_EQ(raw.writes[0], std::string(60, 'a') + std::string(40, 'b'));
+  at = out.reserve(300);
+  std::memset(at, 'c', 300);
+  out.commit(at + 300);
   out.flush();
-  ASSERT_EQ(raw.writes.size(), 2u);
-  EXPECT_EQ(raw.writes[0], std::string(60, 'a'));
-  EXPECT_EQ(raw.writes[1], std::string(50, 'b'));
+  ASSERT_EQ(raw.writes.size(), 5u);
+  EXPECT_EQ(raw.writes[1], std::string(10, 'b') + std::string(90, 'c'));
+  EXPECT_EQ(raw.writes[3], std::string(100, 'c'));
+  EXPECT_EQ(raw.writes[4], std::string(10, 'c'));
 }
 
 TEST(TextModeTest, CtrlZEndsAFileAndADeviceOnlyAtABlockStart) {

@@ -25,8 +25,8 @@ struct Copied {
   char *out;
 };
 
-// The most that copy_text() copies in one call, give or take a step, so that
-// the caller may look at what follows: a long run may go out as it lies.
+// The most that copy_text() copies in one call, give or take a step, which
+// bounds the room it needs in the output.
 inline constexpr std::size_t kLongestCopy = 1024;
 
 // The room that copy_text() needs in out: each byte it may copy with a CR,

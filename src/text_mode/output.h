@@ -13,8 +13,10 @@
 
 namespace pctswap {
 
-// Gathers output into writes of the buffer's size. After the first failed
-// write, everything else is dropped; the error is kept for the report.
+// Gathers output into writes of the buffer's size, the size of a pipe: each
+// write fills one that its reader has emptied, and wakes it once. After the
+// first failed write, everything else is dropped; the error is kept for the
+// report.
 class TextOutput {
 public:
   // The most that one reserve() may ask for.
@@ -32,14 +34,14 @@ public:
   void write_unchanged(std::string_view text);
 
   // The scanner stores into the buffer itself: reserve() returns where the
-  // next byte goes, with room for size bytes from there, having written out
-  // what is gathered if it came near the buffer's size; commit(end) keeps
-  // what was stored there, up to end. In between, nothing else may be
-  // written: the bytes of a write() would go where the reserved ones are.
+  // next byte goes, with room for size bytes from there, which may run past
+  // the buffer's size; commit(end) keeps what was stored there, up to end,
+  // and writes out every whole buffer's worth. In between, nothing else may
+  // be written: the bytes of a write() would go where the reserved ones
+  // are.
   char *reserve(std::size_t size) {
-    assert(size <= kLargestReserve && !reserved());
-    if (used_ + size > capacity_ && used_ != 0)
-      flush();
+    assert(size <= kLargestReserve && used_ < capacity_ && !reserved());
+    (void)size;
 #if !defined(NDEBUG)
     reserved_ = buffer_.get() + used_;
 #endif
@@ -52,6 +54,8 @@ public:
 #if !defined(NDEBUG)
     reserved_ = nullptr;
 #endif
+    if (used_ >= capacity_)
+      write_whole_buffers();
   }
 
   // Whether nothing is gathered, so that a long run can go out as it lies
