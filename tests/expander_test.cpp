@@ -201,6 +201,24 @@ TEST(ExpanderTest, PassingTextPutsACrBeforeEveryBareLf) {
   }
 }
 
+// With nothing gathered before it, a block of CR LF lines, which leaves as
+// it came, goes out in one write from where it was read; a block that
+// follows gathered text is copied.
+TEST(ExpanderTest, RunsWithNothingGatheredGoOutAsTheyLie) {
+  Environment environment(kEntries, platform::fold_case);
+  const std::string block = repeat("a line of text\r\n", 8000);
+  RecordingOutput raw;
+  ASSERT_EQ(run_core(environment, raw, {block, block}, false, 64 * 1024), 0);
+  EXPECT_EQ(raw.text(), block + block);
+  ASSERT_FALSE(raw.writes.empty());
+  EXPECT_EQ(raw.writes[0].size(), block.size());
+
+  RecordingOutput after_text;
+  run_core(environment, after_text, {"%A%" + block}, false, 64 * 1024);
+  for (const std::string &write : after_text.writes)
+    EXPECT_LE(write.size(), 64u * 1024u);
+}
+
 TEST(ExpanderTest, FeedSaysWhenTheInputHasEnded) {
   Environment environment(kEntries, platform::fold_case);
   RecordingOutput raw;

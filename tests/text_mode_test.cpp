@@ -87,6 +87,20 @@ TEST(TextOutputTest, FirstFailureIsKeptAndLaterOutputDropped) {
   EXPECT_EQ(raw.text(), "abcd");
 }
 
+// Unchanged text too short to go out as it lies, but longer than the
+// buffer, is gathered into whole buffers.
+TEST(TextOutputTest, ShortUnchangedRunsFillWholeBuffers) {
+  RecordingOutput raw;
+  TextOutput out(raw, 100);
+  out.write("ab");
+  out.write_unchanged(std::string(5000, 'u'));
+  out.flush();
+  EXPECT_EQ(raw.text(), "ab" + std::string(5000, 'u'));
+  ASSERT_EQ(raw.writes.size(), 51u);
+  for (std::size_t w = 0; w + 1 < raw.writes.size(); ++w)
+    ASSERT_EQ(raw.writes[w].size(), 100u) << "write " << w;
+}
+
 // A long run of unchanged text goes out as it lies, in one write after what
 // was gathered; a short one is gathered.
 TEST(TextOutputTest, LongUnchangedRunsAreWrittenWhole) {

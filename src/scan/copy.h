@@ -75,8 +75,6 @@ PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
   }
   if (p != start)
     after_cr = p[-1] == '\r';
-  if (end - p >= 32 || (p != end && (*p == '%' || *p == kCtrlZ)))
-    return {p, out};
 #endif
   // The rest a run at a time, up to each LF that gets a CR.
   while (p != end && p - start < std::ptrdiff_t(kLongestCopy)) {
