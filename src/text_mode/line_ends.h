@@ -87,8 +87,8 @@ inline char *put_bytes(char *out, const char *in, std::size_t size,
 }
 
 // The most that put_text() and translate() store past the end of what they
-// put: the rest of put_step()'s 48 bytes after its last byte kept.
-inline constexpr std::size_t kOverstore = 47;
+// put: the rest of a copy of 64 bytes after the one byte it may keep.
+inline constexpr std::size_t kOverstore = 63;
 
 // Puts the size bytes at p, at most 64, at out as they leave: with a CR
 // before each LF that lfs marks (bit i for p[i]). Returns the end of what it
@@ -149,8 +149,7 @@ PCTSWAP_ALWAYS_INLINE char *translate(std::string_view text,
     std::uint64_t lfs = lfs_among(p, size, readable_end);
     if (lfs == 0 && readable_end - p >= 64) {
       // Text without line ends, as names and many values are.
-      for (std::size_t at = 0; at < size; at += 16)
-        copy16(out + at, p + at);
+      copy_chunks(out, p, size);
       out += size;
     } else {
       out = put_text(out, out_limit, p, size, lfs, readable_end);
