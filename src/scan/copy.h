@@ -13,6 +13,7 @@
 #include "text_mode/input.h"
 #include "text_mode/line_ends.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +45,7 @@ PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
                                        char *out, const char *out_limit,
                                        bool &after_cr) {
   assert(out_limit - out >= std::ptrdiff_t(kCopyRoom));
+  (void)out_limit;
   const char *start = p;
 #if defined(PCTSWAP_VECTOR16)
   // A step's masks keep one bit of each byte's.
@@ -76,15 +78,19 @@ PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
   if (p != start)
     after_cr = p[-1] == '\r';
 #endif
-  // The rest a run at a time, up to each LF that gets a CR.
+  // The rest a run at a time, up to each LF that gets a CR; a run may be
+  // as long as the input, so each is cut where the copy reaches its longest.
   while (p != end && p - start < std::ptrdiff_t(kLongestCopy)) {
-    const char *run_end = find_run_end(p, end, after_cr);
+    const char *run_limit =
+        p + std::min(end - p, std::ptrdiff_t(kLongestCopy) - (p - start));
+    const char *run_end = find_run_end(p, run_limit, after_cr);
+    assert(out + (run_end - p) + 2 <= out_limit);
     std::memcpy(out, p, static_cast<std::size_t>(run_end - p));
     out += run_end - p;
     if (run_end != p)
       after_cr = run_end[-1] == '\r';
     p = run_end;
-    if (p == end || *p != '\n')
+    if (p == run_limit || *p != '\n')
       break;
     out = put_bytes(out, p, 1, 1);
     ++p;
