@@ -52,6 +52,8 @@ add(f"plain text, LF and CR LF lines ({size})", "cat", mixed[1][WALL],
 add(f"reference-dense template ({size})",
     "pctswap on the same text without references", dense[1][WALL],
     dense[0][WALL], 1.3)
+add(f"reference-dense template ({size})", "cat on the same file",
+    dense[1][WALL], dense[2][WALL], 1.0)
 envsubst, perl, unix2dos = runs("envsubst"), runs("perl"), runs("unix2dos")
 add(f"reference-dense template ({size})", "envsubst on its ${NAME} twin",
     envsubst[1][WALL], envsubst[0][WALL], 0.2)
@@ -63,7 +65,7 @@ add(f"plain text, LF and CR LF lines ({size})", "unix2dos",
 distinct = runs("distinct")
 add("references to different undefined names, C.UTF-8, each a lookup",
     "pctswap on the same text without percent signs", distinct[1][WALL],
-    distinct[0][WALL], 5)
+    distinct[0][WALL], 4)
 numbered, empty = runs("lines"), runs("empty_lines")
 add("short lines: the numbers 1 to 20 million (169 MB at 256 MiB)", "cat",
     numbered[1][WALL], numbered[0][WALL], 1.2)
