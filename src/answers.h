@@ -52,9 +52,9 @@ public:
     std::uint32_t size = 0;
   };
 
-  // What a reference to one name writes, kept ready to copy where it fits:
-  // the value with its LFs as CR LF, or the reference written back. Where it
-  // does not fit, value tells which it is.
+  // What a reference to one name writes: for a variable, its value, kept
+  // ready to copy with its LFs as CR LF where it fits; for no variable,
+  // nothing, as the reference stays as it came.
   struct Answer {
     Key name; // no reference has the empty name of a place not yet used
     std::uint32_t size = 0;

@@ -132,9 +132,10 @@ PCTSWAP_ALWAYS_INLINE const char *Expander::settle_windows(const char *percent,
 //
 // The window's text is put out whole first, every CR in place, into text;
 // then the pieces between references are copied from there in steps of one
-// size, and the answers put between them. A name holds no LF, so a
-// reference is as long in text as in the input, and its place in text is
-// its place in the window and the CRs put before it.
+// size, and the answers put between them. A reference to no variable, which
+// leaves as it came, stays in the text and costs no cut. A name holds no LF,
+// so a reference is as long in text as in the input, and its place in text
+// is its place in the window and the CRs put before it.
 PCTSWAP_ALWAYS_INLINE const char *
 Expander::settle_window(const char *p, const char *end, const Window &window) {
   char text[kWindowText];
@@ -176,11 +177,13 @@ Expander::settle_window(const char *p, const char *end, const Window &window) {
     std::string_view name = range(p + at + 1, p + name_end);
     if (p[name_end] == ' ' || name.size() > environment_.longest_name())
       continue; // broken off, or a name longer than any variable's: text
+    const Answers::Answer *answer = answer_for(name, end);
+    if (answer != nullptr && !answer->value)
+      continue; // no such variable: the reference stays in the text as it is
     const char *reference = in_text(at);
     put_text_up_to(reference);
     copied = reference + (name_end + 1 - at);
-    if (const Answers::Answer *answer = answer_for(name, end);
-        answer != nullptr && answer->kept) {
+    if (answer != nullptr && answer->kept) {
       assert(out + sizeof answer->output <= out_limit);
       out = answer->put(out);
     } else {
