@@ -1,7 +1,8 @@
-// The memory of answers: what a reference to each of the last names met
-// wrote, kept ready to copy. Templates name the same few variables again and
-// again; copying what a name wrote before costs far less than looking it up
-// and translating its value. Names are kept in keys of fixed size and
+// The memory of answers: for each of the last names met, the value that a
+// reference to it writes, kept ready to copy, or that it names no variable.
+// Templates name the same few variables again and again; copying what a
+// name wrote before costs far less than looking it up and translating its
+// value. Names are kept in keys of fixed size and
 // answers in places of fixed size, as fixed-size steps cost less than ones of
 // a size that the data decides.
 #ifndef PCTSWAP_ANSWERS_H
