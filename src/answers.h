@@ -2,9 +2,9 @@
 // reference to it writes, kept ready to copy, or that it names no variable.
 // Templates name the same few variables again and again; copying what a
 // name wrote before costs far less than looking it up and translating its
-// value. Names are kept in keys of fixed size and
-// answers in places of fixed size, as fixed-size steps cost less than ones of
-// a size that the data decides.
+// value. Names are kept in keys of fixed size and answers in places of fixed
+// size, as fixed-size steps cost less than ones of a size that the data
+// decides.
 #ifndef PCTSWAP_ANSWERS_H
 #define PCTSWAP_ANSWERS_H
 
