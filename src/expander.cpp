@@ -178,7 +178,8 @@ Expander::settle_window(const char *p, const char *end, const Window &window) {
     if (p[name_end] == ' ' || name.size() > environment_.longest_name())
       continue; // broken off, or a name longer than any variable's: text
     const Answers::Answer *answer = answer_for(name, end);
-    if (answer != nullptr && !answer->value)
+    std::optional<std::string_view> value = value_of(name, answer);
+    if (!value)
       continue; // no such variable: the reference stays in the text as it is
     const char *reference = in_text(at);
     put_text_up_to(reference);
@@ -188,7 +189,7 @@ Expander::settle_window(const char *p, const char *end, const Window &window) {
       out = answer->put(out);
     } else {
       out_.commit(out);
-      write_reference(name, '%', end);
+      out_.write(*value);
       out = out_.reserve(kWindowOutput);
       out_limit = out + kWindowOutput;
     }
@@ -205,6 +206,13 @@ Expander::answer_for(std::string_view name, const char *readable_end) {
   if (name.empty() || name.size() > Answers::kLongestName)
     return nullptr;
   return &answers_.find(Answers::Key(name, readable_end));
+}
+
+// The value of the variable name, as the memory's answer for it tells where
+// there is one.
+PCTSWAP_ALWAYS_INLINE std::optional<std::string_view>
+Expander::value_of(std::string_view name, const Answers::Answer *answer) {
+  return answer != nullptr ? answer->value : environment_.find(name);
 }
 
 // p follows the percent sign that opens a reference. One that ends in the
@@ -254,17 +262,12 @@ const char *Expander::collect(const char *p, const char *end) {
 void Expander::write_reference(std::string_view name, char closer,
                                const char *readable_end) {
   if (closer == '%') {
-    std::optional<std::string_view> value;
-    if (const Answers::Answer *answer = answer_for(name, readable_end)) {
-      if (answer->kept) {
-        out_.commit(answer->put(out_.reserve(sizeof answer->output)));
-        return;
-      }
-      value = answer->value;
-    } else {
-      value = environment_.find(name);
+    const Answers::Answer *answer = answer_for(name, readable_end);
+    if (answer != nullptr && answer->kept) {
+      out_.commit(answer->put(out_.reserve(sizeof answer->output)));
+      return;
     }
-    if (value) {
+    if (std::optional<std::string_view> value = value_of(name, answer)) {
       out_.write(*value);
       return;
     }

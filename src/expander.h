@@ -18,6 +18,7 @@
 #include "scan/window.h"
 #include "text_mode/output.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,8 @@ private:
                             const Window &window);
   const Answers::Answer *answer_for(std::string_view name,
                                     const char *readable_end);
+  std::optional<std::string_view> value_of(std::string_view name,
+                                           const Answers::Answer *answer);
   const char *settle_reference(const char *p, const char *end);
   const char *collect(const char *p, const char *end);
   void write_reference(std::string_view name, char closer,
