@@ -42,6 +42,17 @@ std::string offset_of(const char *found, const char *p) {
   return std::to_string(found - p);
 }
 
+// The first kept bytes at p, at most size, with a CR before each LF, put a
+// byte at a time: the twin of the steps that put them.
+std::string with_crs_by_bytes(const char *p, std::size_t size,
+                              std::size_t kept) {
+  kept = std::min(size, kept);
+  std::string out(2 * kept, '\0');
+  char *end = put_bytes(out.data(), p, kept, lfs_among(p, kept, p + kept));
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return out;
+}
+
 std::string with_crs(const char *p, std::size_t size, std::uint64_t lfs) {
   std::string out(2 * size + kOverstore, '\0');
   char *end = put_text(out.data(), out.data() + out.size(), p, size, lfs,
@@ -133,11 +144,7 @@ const Twin kTwins[] = {
        return out;
      },
      [](const char *p, std::size_t size) {
-       std::size_t kept = std::min<std::size_t>(size, 16);
-       std::string out(2 * kept, '\0');
-       char *end = put_bytes(out.data(), p, kept, lfs_among(p, kept, p + kept));
-       out.resize(static_cast<std::size_t>(end - out.data()));
-       return out;
+       return with_crs_by_bytes(p, size, 16);
      }},
     {"the LFs below each place, counted",
      [](const char *p, std::size_t size) {
@@ -161,11 +168,7 @@ const Twin kTwins[] = {
        return with_crs(p, kept, lfs_among(p, kept, p + kept));
      },
      [](const char *p, std::size_t size) {
-       std::size_t kept = std::min<std::size_t>(size, 64);
-       std::string out(2 * kept, '\0');
-       char *end = put_bytes(out.data(), p, kept, lfs_among(p, kept, p + kept));
-       out.resize(static_cast<std::size_t>(end - out.data()));
-       return out;
+       return with_crs_by_bytes(p, size, 64);
      }},
 };
 
