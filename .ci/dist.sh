@@ -18,25 +18,19 @@ need_packages cmake g++ dpkg-dev lintian devscripts python3-pefile \
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-version=$(sed -n 's/^project(pctswap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+version=$(project_version)
 deb=pctswap_${version}_amd64.deb
 rpm=pctswap-$version-1.x86_64.rpm
 zip=pctswap-$version-windows-x86_64.zip
 
-for build in "$scratch/first" "$scratch/second/in/a/deeper/folder"; do
-  cmake -S . -B "$build/deb" -DPCTSWAP_BUILD_TESTS=OFF
-  cmake --build "$build/deb" -j2 --target package
-  (cd "$build/deb" && cpack -G RPM)
-  cmake --preset windows-zip -B "$build/zip" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-  cmake --build "$build/zip" -j2 --target package
-done
-for package in "deb/$deb" "deb/$rpm" "zip/$zip"; do
-  if ! cmp "$scratch/first/$package" \
-    "$scratch/second/in/a/deeper/folder/$package"; then
-    echo "two builds of $package differ" >&2
-    exit 1
-  fi
-done
+make_packages() {
+  cmake -S . -B "$1/deb" -DPCTSWAP_BUILD_TESTS=OFF
+  cmake --build "$1/deb" -j2 --target package
+  (cd "$1/deb" && cpack -G RPM)
+  cmake --preset windows-zip -B "$1/zip" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+  cmake --build "$1/zip" -j2 --target package
+}
+build_twice "$scratch" make_packages "deb/$deb" "deb/$rpm" "zip/$zip"
 
 # Position-independent, with a stack protector and read-only relocations
 # bound at start-up. The fortify line says yes only where some call's buffer

@@ -12,19 +12,15 @@ need_packages cmake g++ libgtest-dev locales
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-version=$(sed -n 's/^project(pctswap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+version=$(project_version)
 folder=pctswap-$version
 archive=$folder.tar.gz
 
-for build in "$scratch/first" "$scratch/second/in/a/deeper/folder"; do
-  cmake -S . -B "$build" -DPCTSWAP_BUILD_TESTS=OFF
-  cmake --build "$build" --target package_source
-done
-if ! cmp "$scratch/first/$archive" \
-  "$scratch/second/in/a/deeper/folder/$archive"; then
-  echo "two builds of $archive differ" >&2
-  exit 1
-fi
+make_archive() {
+  cmake -S . -B "$1" -DPCTSWAP_BUILD_TESTS=OFF
+  cmake --build "$1" --target package_source
+}
+build_twice "$scratch" make_archive "$archive"
 
 export LC_ALL=C
 if tar -tzf "$scratch/first/$archive" | grep -v "^$folder/"; then

@@ -21,19 +21,15 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-version=$(sed -n 's/^project(pctswap VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+version=$(project_version)
 folder=pctswap-$version-linux-$cpu
 tarball=$folder.tar.gz
 
-for build in "$scratch/first" "$scratch/second/in/a/deeper/folder"; do
-  cmake --preset "$preset" -B "$build"
-  cmake --build "$build" -j2 --target package
-done
-if ! cmp "$scratch/first/$tarball" \
-  "$scratch/second/in/a/deeper/folder/$tarball"; then
-  echo "two builds of $tarball differ" >&2
-  exit 1
-fi
+make_tarball() {
+  cmake --preset "$preset" -B "$1"
+  cmake --build "$1" -j2 --target package
+}
+build_twice "$scratch" make_tarball "$tarball"
 
 export LC_ALL=C
 if ! diff <(tar -tzf "$scratch/first/$tarball" | sort) \
