@@ -85,8 +85,8 @@ PCTSWAP_ALWAYS_INLINE const char *Expander::pass(const char *p,
     }
   }
   while (p != end) {
-    char *out = out_.reserve(kCopyRoom);
-    Copied copied = copy_text(p, end, out, out + kCopyRoom, after_cr);
+    TextOutput::Reservation room = out_.reserve(kCopyRoom);
+    Copied copied = copy_text(p, end, room.begin, room.limit, after_cr);
     out_.commit(copied.out);
     p = copied.in;
     if (p == end || *p == kCtrlZ)
@@ -144,8 +144,9 @@ Expander::settle_window(const char *p, const char *end, const Window &window) {
   auto in_text = [&](std::size_t i) -> const char * {
     return text + i + count_bits(window.bare_lfs & bits_below(i));
   };
-  char *out = out_.reserve(kWindowOutput);
-  char *out_limit = out + kWindowOutput;
+  TextOutput::Reservation room = out_.reserve(kWindowOutput);
+  char *out = room.begin;
+  const char *out_limit = room.limit;
   (void)out_limit;
   const char *copied = text; // the text before this is out
   auto put_text_up_to = [&](const char *to) {
@@ -190,8 +191,9 @@ Expander::settle_window(const char *p, const char *end, const Window &window) {
     } else {
       out_.commit(out);
       out_.write(*value);
-      out = out_.reserve(kWindowOutput);
-      out_limit = out + kWindowOutput;
+      room = out_.reserve(kWindowOutput);
+      out = room.begin;
+      out_limit = room.limit;
     }
   }
   put_text_up_to(text_end);
@@ -264,7 +266,7 @@ void Expander::write_reference(std::string_view name, char closer,
   if (closer == '%') {
     const Answers::Answer *answer = answer_for(name, readable_end);
     if (answer != nullptr && answer->kept) {
-      out_.commit(answer->put(out_.reserve(sizeof answer->output)));
+      out_.commit(answer->put(out_.reserve(sizeof answer->output).begin));
       return;
     }
     if (std::optional<std::string_view> value = value_of(name, answer)) {

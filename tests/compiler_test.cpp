@@ -13,6 +13,14 @@ TEST(CompilerTest, VectorCodeIsBuiltWhereTheBuildExpectsIt) {
   EXPECT_EQ(kVectorCode, PCTSWAP_EXPECT_VECTOR_CODE != 0);
 }
 
+// A build meant to check assertions (PCTSWAP_ASSERTIONS) compiles them in
+// whatever its build type, whose flags would otherwise leave them out.
+TEST(CompilerTest, AssertionsAreCheckedWhereTheBuildAsksForThem) {
+#if defined(NDEBUG)
+  EXPECT_FALSE(PCTSWAP_EXPECT_ASSERTIONS) << "NDEBUG is defined";
+#endif
+}
+
 TEST(CompilerTest, LowestBitOfEveryPosition) {
   for (unsigned at = 0; at < 32; ++at) {
     EXPECT_EQ(lowest_bit(std::uint32_t{1} << at), at);

@@ -206,16 +206,16 @@ TEST(TranslateTest, PutsEveryLfAsCrLf) {
 TEST(TextOutputTest, ReservedOutputGoesOutInWholeBuffers) {
   RecordingOutput raw;
   TextOutput out(raw, 100);
-  char *at = out.reserve(50);
+  char *at = out.reserve(60).begin;
   std::memset(at, 'a', 60);
   out.commit(at + 60);
   EXPECT_TRUE(raw.writes.empty());
-  at = out.reserve(50);
+  at = out.reserve(50).begin;
   std::memset(at, 'b', 50);
   out.commit(at + 50);
   ASSERT_EQ(raw.writes.size(), 1u);
   EXPECT_EQ(raw.writes[0], std::string(60, 'a') + std::string(40, 'b'));
-  at = out.reserve(300);
+  at = out.reserve(300).begin;
   std::memset(at, 'c', 300);
   out.commit(at + 300);
   out.flush();
@@ -224,6 +224,25 @@ TEST(TextOutputTest, ReservedOutputGoesOutInWholeBuffers) {
   EXPECT_EQ(raw.writes[3], std::string(100, 'c'));
   EXPECT_EQ(raw.writes[4], std::string(10, 'c'));
 }
+
+#if !defined(NDEBUG) && GTEST_HAS_DEATH_TEST
+// Where assertions are checked, as the builds that look for faults check
+// them: a commit past what the reservation granted stops the run, though the
+// buffer has room past it and no sanitizer would see the store; and so does
+// a write while a reservation is open, which the core's own compiled code
+// checks.
+TEST(TextOutputDeathTest, WhatAReservationGrantsIsChecked) {
+  RecordingOutput raw;
+  TextOutput out(raw, 1024);
+  TextOutput::Reservation room = out.reserve(64);
+  std::memset(room.begin, 'a', 65);
+  EXPECT_DEATH(out.commit(room.limit + 1), "");
+  EXPECT_DEATH(out.write("x"), "");
+  out.commit(room.limit);
+  EXPECT_EQ(out.flush(), 0);
+  EXPECT_EQ(raw.text(), std::string(64, 'a'));
+}
+#endif
 
 TEST(TextModeTest, CtrlZEndsAFileAndADeviceOnlyAtABlockStart) {
   std::string_view block = "ab\x1a"

@@ -33,26 +33,35 @@ public:
   // than copying it.
   void write_unchanged(std::string_view text);
 
-  // The scanner stores into the buffer itself: reserve() returns where the
-  // next byte goes, with room for size bytes from there, which may run past
-  // the buffer's size; commit(end) keeps what was stored there, up to end,
-  // and writes out every whole buffer's worth. In between, nothing else may
-  // be written: the bytes of a write() would go where the reserved ones
-  // are.
-  char *reserve(std::size_t size) {
+  // Room in the buffer that the scanner stores into itself: the next byte
+  // goes to begin, and nothing may be stored from limit on, though a kernel
+  // may store past the end that it keeps as far as limit.
+  struct Reservation {
+    char *begin;
+    char *limit;
+  };
+
+  // reserve(size) grants size bytes from where the next byte goes, which
+  // may run past the buffer's size; commit(end) keeps what was stored there
+  // up to end, which stays within the grant, and writes out every whole
+  // buffer's worth. Until the commit nothing else may be written, as the
+  // bytes of a write() would go where the reserved ones are; and the commit
+  // may move what it kept to the buffer's start, which ends the reservation:
+  // its pointers point at nothing after it.
+  Reservation reserve(std::size_t size) {
     assert(size <= kLargestReserve && used_ < capacity_ && !reserved());
-    (void)size;
+    char *begin = buffer_.get() + used_;
 #if !defined(NDEBUG)
-    reserved_ = buffer_.get() + used_;
+    reserved_limit_ = begin + size;
 #endif
-    return buffer_.get() + used_;
+    return {begin, begin + size};
   }
   void commit(char *end) {
     assert(reserved() && end >= buffer_.get() + used_ &&
-           end <= buffer_.get() + capacity_ + kLargestReserve);
+           end <= reserved_limit_);
     used_ = static_cast<std::size_t>(end - buffer_.get());
 #if !defined(NDEBUG)
-    reserved_ = nullptr;
+    reserved_limit_ = nullptr;
 #endif
     if (used_ >= capacity_)
       write_whole_buffers();
@@ -74,9 +83,10 @@ private:
 
   void write_whole_buffers();
 #if !defined(NDEBUG)
-  // Whether a reservation is open: checked by assertions only.
-  bool reserved() const { return reserved_ != nullptr; }
-  char *reserved_ = nullptr;
+  // Whether a reservation is open, and where it ends: checked by assertions
+  // only.
+  bool reserved() const { return reserved_limit_ != nullptr; }
+  char *reserved_limit_ = nullptr;
 #endif
 
   RawOutput &raw_;
