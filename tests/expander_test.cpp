@@ -533,6 +533,38 @@ TEST(ExpanderTest, NamesThatDifferInOneByteKeepTheirOwnAnswers) {
   }
 }
 
+// Families of names of one length that agree in every word of the memory's
+// keys but one, for each word of the longest key: with far more names than
+// the memory has places, names of one family meet in one place again and
+// again. Every third is no variable; each must get its own answer.
+TEST(ExpanderTest, NamesThatDifferInOneWordOfTheirKeyKeepTheirOwnAnswers) {
+  constexpr std::size_t kWordSize = 8;
+  constexpr int kNames = 300;
+  for (std::size_t word = 0; word < Answers::kLongestName / kWordSize; ++word) {
+    std::size_t length = word < 2 ? 16 : Answers::kLongestName;
+    std::vector<std::string> names, texts;
+    for (int i = 0; i < kNames; ++i) {
+      std::string name(length, 'k');
+      for (std::size_t at = 0, n = std::size_t(i); at < kWordSize;
+           ++at, n /= 26)
+        name[word * kWordSize + at] = static_cast<char>('a' + n % 26);
+      names.push_back(name);
+      if (i % 3 != 2)
+        texts.push_back(name + "=" + std::to_string(i));
+    }
+    std::vector<std::string_view> entries(texts.begin(), texts.end());
+    std::string input, expected;
+    testing::Random random(static_cast<std::uint32_t>(word));
+    for (int n = 0; n < 3 * kNames; ++n) {
+      int i = n < kNames ? n : int(random.below(kNames));
+      input += "%" + names[i] + "%,";
+      expected += (i % 3 != 2 ? std::to_string(i) : "%" + names[i] + "%") + ",";
+    }
+    EXPECT_EQ(expand(entries, {input}), expected)
+        << "names that differ in word " << word;
+  }
+}
+
 // Long texts made of the pieces of real templates: words, line ends of
 // both kinds and empty lines, references to names of every length, defined
 // or not, in either case, broken off by a space or left open, and now and
