@@ -10,11 +10,22 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#if !defined(NOMINMAX)
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,6 +113,69 @@ private:
     }
   };
   std::unique_ptr<char, Free> memory_;
+  std::string_view bytes_;
+};
+
+// Bytes that end where readable memory ends: the page after them can be
+// neither read nor written, so that a read past their end faults in every
+// build, on every CPU and under an emulator, not only where a sanitizer
+// watches. Before them lie CRs, as before PlacedText's bytes.
+class GuardedText {
+public:
+  explicit GuardedText(std::string_view bytes) {
+    std::size_t page = page_size();
+    std::size_t before = (bytes.size() + kBefore + page - 1) / page * page;
+    size_ = before + page;
+#if defined(_WIN32)
+    memory_ = static_cast<char *>(
+        VirtualAlloc(nullptr, size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old;
+    bool guarded =
+        memory_ != nullptr &&
+        VirtualProtect(memory_ + before, page, PAGE_NOACCESS, &old) != 0;
+#else
+    void *memory = mmap(nullptr, size_, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    memory_ = memory == MAP_FAILED ? nullptr : static_cast<char *>(memory);
+    bool guarded =
+        memory_ != nullptr && mprotect(memory_ + before, page, PROT_NONE) == 0;
+#endif
+    if (!guarded)
+      throw std::runtime_error("no guard page");
+    char *start = memory_ + before - bytes.size();
+    std::memset(memory_, '\r', before - bytes.size());
+    if (!bytes.empty())
+      std::memcpy(start, bytes.data(), bytes.size());
+    bytes_ = std::string_view(start, bytes.size());
+  }
+  GuardedText(const GuardedText &) = delete;
+  GuardedText &operator=(const GuardedText &) = delete;
+  ~GuardedText() {
+#if defined(_WIN32)
+    VirtualFree(memory_, 0, MEM_RELEASE);
+#else
+    munmap(memory_, size_);
+#endif
+  }
+  std::string_view bytes() const { return bytes_; }
+
+private:
+  // Readable bytes before the text, for a scan that looks at the byte
+  // before where it begins.
+  static constexpr std::size_t kBefore = 64;
+
+  static std::size_t page_size() {
+#if defined(_WIN32)
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+#else
+    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
+  }
+
+  char *memory_ = nullptr;
+  std::size_t size_ = 0;
   std::string_view bytes_;
 };
 
