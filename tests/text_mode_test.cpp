@@ -101,19 +101,22 @@ TEST(TextOutputTest, ShortUnchangedRunsFillWholeBuffers) {
     ASSERT_EQ(raw.writes[w].size(), 100u) << "write " << w;
 }
 
-// A long run of unchanged text goes out as it lies, in one write after what
-// was gathered; a short one is gathered.
+// With nothing gathered, a long run of unchanged text goes out as it lies,
+// in one write; after gathered text, or short, it is gathered.
 TEST(TextOutputTest, LongUnchangedRunsAreWrittenWhole) {
   RecordingOutput raw;
   TextOutput out(raw, 1000);
+  out.write_unchanged(std::string(200000, 'r'));
   out.write("head\n");
   out.write_unchanged(std::string(100, 's'));
-  out.write_unchanged(std::string(200000, 'r'));
+  out.write_unchanged(std::string(200000, 'q'));
   out.flush();
-  EXPECT_EQ(raw.text(),
-            "head\r\n" + std::string(100, 's') + std::string(200000, 'r'));
-  ASSERT_EQ(raw.writes.size(), 2u);
-  EXPECT_EQ(raw.writes[1].size(), 200000u);
+  EXPECT_EQ(raw.text(), std::string(200000, 'r') + "head\r\n" +
+                            std::string(100, 's') + std::string(200000, 'q'));
+  ASSERT_EQ(raw.writes.size(), 202u);
+  EXPECT_EQ(raw.writes[0].size(), 200000u);
+  for (std::size_t w = 1; w < raw.writes.size(); ++w)
+    EXPECT_LE(raw.writes[w].size(), 1000u) << "write " << w;
 }
 
 // The plain rule: a CR before each byte that marks flags.

@@ -30,8 +30,7 @@ void TextOutput::write(std::string_view text) {
 
 void TextOutput::write_unchanged(std::string_view text) {
   assert(!reserved());
-  if (text.size() >= kDirectWrite) {
-    flush();
+  if (used_ == 0 && text.size() >= kDirectWrite) {
     if (error_ == 0)
       error_ = raw_.write_all(text);
     return;

@@ -28,9 +28,9 @@ public:
   // LF leaves as CR LF.
   void write(std::string_view text);
 
-  // Input that leaves as it came, having no LF that needs a CR. A long run
-  // goes out in one write from where it lies, as one more write costs less
-  // than copying it.
+  // Input that leaves as it came, having no LF that needs a CR. With nothing
+  // gathered before it, a long run goes out in one write from where it
+  // lies, as one more write costs less than copying it.
   void write_unchanged(std::string_view text);
 
   // Room in the buffer that the scanner stores into itself: the next byte
