@@ -1,5 +1,6 @@
-// The memory of answers: for each of the last names met, the value that a
-// reference to it writes, kept ready to copy, or that it names no variable.
+// The memory of answers: for each of the last names met, what a reference
+// to it closed by a percent sign leaves, kept ready to copy: its variable's
+// value, or the reference itself as it came where no variable has the name.
 // Templates name the same few variables again and again; copying what a
 // name wrote before costs far less than looking it up and translating its
 // value. Names are kept in keys of fixed size and answers in places of fixed
@@ -11,6 +12,7 @@
 #include "compiler.h"
 #include "environment.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,7 +31,9 @@ public:
   // A name in words, zero past its end.
   struct Key {
     Key() = default;
-    // The name's bytes up to readable_end may be read, at least its own.
+    // A name of at most kLongestName bytes, whose bytes up to readable_end
+    // may be read: kLongestName bytes from its start where there are as
+    // many, and its own elsewhere.
     Key(std::string_view name, const char *readable_end);
     std::string_view text() const {
       return std::string_view(reinterpret_cast<const char *>(words), size);
@@ -53,27 +57,32 @@ public:
     std::uint32_t size = 0;
   };
 
-  // What a reference to one name writes: for a variable, its value, kept
-  // ready to copy with its LFs as CR LF where it fits; for no variable,
-  // nothing, as the reference stays as it came.
+  // What a reference to one name leaves: its variable's value, or the
+  // reference as it came, kept ready to copy with its LFs as CR LF where it
+  // fits; and the value, also where it does not.
   struct Answer {
     Key name; // no reference has the empty name of a place not yet used
     std::uint32_t size = 0;
     bool kept = false;
-    std::optional<std::string_view> value; // what it was made from
+    std::optional<std::string_view> value; // of the variable, if any
     char output[64];
 
-    // Copies the kept output whole to out, which has room for it, and
-    // returns where the answer ends.
-    char *put(char *out) const {
-      std::memcpy(out, output, sizeof output);
+    // put() stores this many bytes from out, whatever it keeps.
+    static constexpr std::size_t kStores = sizeof output;
+
+    // Copies the kept output whole to out, which has kStores bytes of room
+    // before out_limit, and returns where the answer ends.
+    char *put(char *out, const char *out_limit) const {
+      assert(kept && out + kStores <= out_limit);
+      (void)out_limit;
+      std::memcpy(out, output, kStores);
       return out + size;
     }
   };
 
   explicit Answers(Environment &environment) : environment_(environment) {}
 
-  // The answer for name, looked up where it is not kept.
+  // The answer for name, not empty, looked up where it is not kept.
   const Answer &find(const Key &name);
 
 private:
@@ -91,6 +100,7 @@ private:
 };
 
 PCTSWAP_ALWAYS_INLINE const Answers::Answer &Answers::find(const Key &name) {
+  assert(name.size != 0);
   // Of the first 16 bytes and the size only: longer names that begin alike
   // meet in one pair of places, where they are told apart in full. The two
   // products are independent, which keeps the place ready soon.
@@ -112,27 +122,31 @@ PCTSWAP_ALWAYS_INLINE const Answers::Answer &Answers::find(const Key &name) {
   return *place;
 }
 
+// kLongestName bytes of 0xFF, then as many of zero: the kLongestName bytes
+// from n before the middle keep the first n bytes of a name's.
+struct KeyMask {
+  unsigned char bytes[2 * Answers::kLongestName];
+};
+constexpr KeyMask kKeyMask = [] {
+  KeyMask mask{};
+  for (std::size_t at = 0; at < Answers::kLongestName; ++at)
+    mask.bytes[at] = 0xFF;
+  return mask;
+}();
+
 // A name read whole where the bytes past it may be read too, as they may in
 // the middle of a block, and then cleared past its end with a mask of the
 // same size.
 PCTSWAP_ALWAYS_INLINE Answers::Key::Key(std::string_view name,
                                         const char *readable_end)
     : size(static_cast<std::uint32_t>(name.size())) {
+  assert(name.size() <= kLongestName && readable_end >= name.data() + size);
   if (readable_end - name.data() < std::ptrdiff_t(kLongestName)) {
     std::memcpy(words, name.data(), name.size());
     return;
   }
-  // kLongestName bytes of 0xFF, then as many of zero.
-  struct FirstBytes {
-    unsigned char bytes[2 * kLongestName];
-  };
-  static constexpr FirstBytes kFirstBytes = [] {
-    FirstBytes first{};
-    for (std::size_t at = 0; at < kLongestName; ++at)
-      first.bytes[at] = 0xFF;
-    return first;
-  }();
-  const unsigned char *keep = kFirstBytes.bytes + kLongestName - name.size();
+  const unsigned char *keep =
+      kKeyMask.bytes + Answers::kLongestName - name.size();
   auto word = [](const void *p) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);

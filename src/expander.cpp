@@ -2,15 +2,13 @@
 // percent sign. Collecting, it gathers name bytes up to the percent sign that
 // closes the reference; a space breaks the reference off, and a NUL byte is
 // skipped. Plain text is copied 16 bytes a step (scan/copy.h), with its CRs
-// put in by text mode's one step (text_mode/line_ends.h). From a percent
-// sign on, the input is read a window of 64 bytes at a time, sorted into bit
-// masks (scan/window.h), and most references, which begin and end within one
-// window and hold no CR or NUL, are settled right where they lie. Only the
-// others have their names gathered, in text mode's translation.
+// put in by text mode's one step (text_mode/line_ends.h). Most references
+// end a few bytes after their percent sign, with nothing in their names for
+// text mode to translate: those are settled right where they lie, their
+// answers copied from the memory of answers into the output between the
+// steps. Only the others have their names gathered, in text mode's
+// translation.
 #include "expander.h"
-
-#include "scan/find.h"
-#include "simd/bits.h"
 
 #include <cassert>
 
@@ -32,7 +30,7 @@ PCTSWAP_ALWAYS_INLINE const char *find_name_stop(const char *p,
 
 Expander::Expander(Environment &environment, TextOutput &out, bool device)
     : environment_(environment), out_(out), device_(device),
-      answers_(environment) {}
+      longest_name_(environment.longest_name()), answers_(environment) {}
 
 bool Expander::feed(std::string_view block) {
   const char *p = block.data();
@@ -40,16 +38,23 @@ bool Expander::feed(std::string_view block) {
   while (p != end) {
     if (collecting_) {
       p = collect(p, end);
-    } else {
-      p = pass(p, end);
-      if (p != end && *p == '%') {
-        collecting_ = true;
-        after_cr_ = false;
-        ++p;
-      }
+      if (p != end && *p == kCtrlZ)
+        return input_goes_on_after(p, block, device_);
+      continue;
     }
-    if (p != end && *p == kCtrlZ)
+    Passed passed = pass_on(p, end);
+    p = passed.at;
+    switch (passed.stop) {
+    case Passed::kEnd:
+      return true;
+    case Passed::kCtrlZ:
       return input_goes_on_after(p, block, device_);
+    case Passed::kGather:
+      collecting_ = true;
+      after_cr_ = false;
+      ++p;
+      break;
+    }
   }
   return true;
 }
@@ -64,14 +69,25 @@ void Expander::finish() {
   reset();
 }
 
-// Passes the input on from p, and returns where it stopped: at end, or at a
-// Ctrl-Z or the percent sign of a reference left to be gathered. Plain text
-// is copied, or measured and written as it lies where it may run long; from
-// a percent sign on, the input goes a window at a time for as long as the
-// windows hold references, as templates do. Made part of feed's loop, as a
-// call costs about as much as the work for a reference.
-PCTSWAP_ALWAYS_INLINE const char *Expander::pass(const char *p,
-                                                 const char *end) {
+// How copy_text() settles a reference in reach: where the room left holds
+// its answer and the copy after it.
+struct Expander::InReach {
+  Expander &expander;
+  const char *end;
+  const char *out_limit;
+  PCTSWAP_ALWAYS_INLINE bool operator()(const char *&p, char *&out) const {
+    return out_limit - out >= std::ptrdiff_t(kTurnRoom) &&
+           expander.settle_in_reach(p, end, out, out_limit);
+  }
+};
+
+// Passes the input on from p: plain text is copied, and each reference that
+// ends within reach of its percent sign is settled there, into the room
+// that the output grants, one after another; the others are settled through
+// the output where they end in the block. Made part of feed's loop, as a call
+// costs about as much as the work for a reference.
+PCTSWAP_ALWAYS_INLINE Expander::Passed Expander::pass_on(const char *p,
+                                                         const char *end) {
   bool after_cr = after_cr_;
   // With nothing gathered, as at the start of each block of a file of CR LF
   // lines, a long run would go out in one write from where it lies: measure
@@ -84,147 +100,74 @@ PCTSWAP_ALWAYS_INLINE const char *Expander::pass(const char *p,
       after_cr = p[-1] == '\r';
     }
   }
-  while (p != end) {
-    TextOutput::Reservation room = out_.reserve(kCopyRoom);
-    Copied copied = copy_text(p, end, room.begin, room.limit, after_cr);
+  for (;;) {
+    TextOutput::Reservation room = out_.reserve(kPassRoom);
+    Copied copied = copy_text(p, end, room.begin, room.limit, after_cr,
+                              InReach{*this, end, room.limit});
+    bool room_ran_short = room.limit - copied.out < std::ptrdiff_t(kTurnRoom);
     out_.commit(copied.out);
     p = copied.in;
-    if (p == end || *p == kCtrlZ)
-      break;
-    if (*p != '%')
-      continue; // the copy stopped short of a stop
-    const char *next = settle_windows(p, end);
-    if (next == p)
-      break;
-    p = next;
-    after_cr = p[-1] == '\r';
-  }
-  after_cr_ = after_cr;
-  return p;
-}
-
-// From percent, a percent sign, the input is read a window at a time, for as
-// long as the windows hold stops. Returns where the input goes on: at the
-// first window without a stop; or where a Ctrl-Z or a reference to be
-// gathered begins a window, which is percent itself where its reference is
-// to be gathered.
-PCTSWAP_ALWAYS_INLINE const char *Expander::settle_windows(const char *percent,
-                                                           const char *end) {
-  const char *p = percent;
-  while (p != end) {
-    Window window = classify(p, end, p != percent && p[-1] == '\r');
-    if (window.stops == 0)
-      break;
-    const char *next = settle_window(p, end, window);
-    if (next == p)
-      break;
-    p = next;
-  }
-  return p;
-}
-
-// Writes the window at p: its text with a CR put before each LF that no CR
-// precedes, and each reference that closes within it settled from its masks,
-// the answer stored in its place. Returns where the input goes on: past the
-// window, or at a percent sign whose name goes on past it, where the next
-// window begins; or p itself, where a Ctrl-Z or a reference to be gathered
-// begins.
-//
-// The window's text is put out whole first, every CR in place, into text;
-// then the pieces between references are copied from there in steps of one
-// size, and the answers put between them. A reference to no variable, which
-// leaves as it came, stays in the text and costs no cut. A name holds no LF,
-// so a reference is as long in text as in the input, and its place in text
-// is its place in the window and the CRs put before it.
-PCTSWAP_ALWAYS_INLINE const char *
-Expander::settle_window(const char *p, const char *end, const Window &window) {
-  char text[kWindowText];
-  const char *text_end =
-      put_text(text, text + sizeof text, p, window.size, window.bare_lfs, end);
-  auto in_text = [&](std::size_t i) -> const char * {
-    return text + i + count_bits(window.bare_lfs & bits_below(i));
-  };
-  TextOutput::Reservation room = out_.reserve(kWindowOutput);
-  char *out = room.begin;
-  const char *out_limit = room.limit;
-  (void)out_limit;
-  const char *copied = text; // the text before this is out
-  auto put_text_up_to = [&](const char *to) {
-    assert(out + (to - copied) + kChunkOverstore <= out_limit);
-    out = copy_chunks(out, copied, static_cast<std::size_t>(to - copied));
-  };
-  for (std::uint64_t stops = window.stops; stops != 0;) {
-    std::size_t at = lowest_bit(stops);
-    if (p[at] == kCtrlZ) {
-      put_text_up_to(in_text(at));
-      out_.commit(out);
-      return p + at;
+    if (p == end || *p == kCtrlZ) {
+      after_cr_ = after_cr;
+      return {p, p == end ? Passed::kEnd : Passed::kCtrlZ};
     }
-    // A percent sign. Its name ends at the next byte that may end one;
-    // the names that hold no such byte, which are all that variables have
-    // but for a few, need no search.
-    std::uint64_t ends = window.name_ends & bits_above(at);
-    std::size_t name_end = lowest_bit_or(ends, 0);
-    if (ends == 0 || (p[name_end] != '%' && p[name_end] != ' ')) {
-      // A name that goes on past the window, or holds a byte to look at.
-      put_text_up_to(in_text(at));
-      out_.commit(out);
-      if (at != 0)
-        return p + at;
-      const char *next = settle_reference(p + 1, end);
-      return next != nullptr ? next : p;
-    }
-    stops &= bits_above(name_end);
-    std::string_view name = range(p + at + 1, p + name_end);
-    if (p[name_end] == ' ' || name.size() > environment_.longest_name())
-      continue; // broken off, or a name longer than any variable's: text
-    const Answers::Answer *answer = answer_for(name, end);
-    std::optional<std::string_view> value = value_of(name, answer);
-    if (!value)
-      continue; // no such variable: the reference stays in the text as it is
-    const char *reference = in_text(at);
-    put_text_up_to(reference);
-    copied = reference + (name_end + 1 - at);
-    if (answer != nullptr && answer->kept) {
-      assert(out + sizeof answer->output <= out_limit);
-      out = answer->put(out);
-    } else {
-      out_.commit(out);
-      out_.write(*value);
-      room = out_.reserve(kWindowOutput);
-      out = room.begin;
-      out_limit = room.limit;
+    // A reference that copy_text() left where the room sufficed is settled
+    // through the output, or gathered.
+    if (*p == '%' && !room_ran_short) {
+      const char *next = settle_in_block(p + 1, end);
+      if (next == nullptr) {
+        after_cr_ = after_cr;
+        return {p, Passed::kGather};
+      }
+      p = next;
+      after_cr = false;
     }
   }
-  put_text_up_to(text_end);
-  out_.commit(out);
-  return p + window.size;
 }
 
-// The memory's answer for a reference to name, or null for a name too long
-// for it to keep. The name's bytes up to readable_end may be read.
-PCTSWAP_ALWAYS_INLINE const Answers::Answer *
-Expander::answer_for(std::string_view name, const char *readable_end) {
-  if (name.empty() || name.size() > Answers::kLongestName)
-    return nullptr;
-  return &answers_.find(Answers::Key(name, readable_end));
+// p is a percent sign. Where the name after it ends within kNameReach bytes,
+// closed by a percent sign or broken off by a space, and the answer to the
+// reference is kept ready, or the reference leaves as it came, puts what it
+// leaves at out and moves p and out past it; out has kReferenceStores bytes
+// of room before out_limit. Returns false, having put nothing, where the
+// reference is to be settled otherwise.
+PCTSWAP_ALWAYS_INLINE bool Expander::settle_in_reach(const char *&p,
+                                                     const char *end,
+                                                     char *&out,
+                                                     const char *out_limit) {
+  assert(*p == '%' && out + kReferenceStores <= out_limit);
+  if (end - p < std::ptrdiff_t(kReferenceReads))
+    return false;
+  const char *name = p + 1;
+  std::size_t size = find_name_end(name);
+  if (size == kNameReach)
+    return false;
+  char closer = name[size];
+  if (closer == '%' && size != 0 && size <= longest_name_) {
+    const Answers::Answer &answer = answers_.find(
+        Answers::Key(range(name, name + size), p + kReferenceReads));
+    if (!answer.kept)
+      return false;
+    out = answer.put(out, out_limit);
+  } else if (closer == '%' || closer == ' ') {
+    // No variable has the name, or the reference is broken off: it leaves as
+    // it came, and holds no LF.
+    out = copy_chunks(out, p, size + 2);
+  } else {
+    return false;
+  }
+  p = name + size + 1;
+  return true;
 }
 
-// The value of the variable name, as the memory's answer for it tells where
-// there is one.
-PCTSWAP_ALWAYS_INLINE std::optional<std::string_view>
-Expander::value_of(std::string_view name, const Answers::Answer *answer) {
-  return answer != nullptr ? answer->value : environment_.find(name);
-}
-
-// p follows the percent sign that opens a reference. One that ends in the
+// name follows the percent sign that opens a reference. One that ends in the
 // same block, with nothing in its name for text mode to translate, is
 // settled where it lies: returns where the input goes on, or null.
-const char *Expander::settle_reference(const char *p, const char *end) {
-  const char *stop = find_name_stop(p, end);
+const char *Expander::settle_in_block(const char *name, const char *end) {
+  const char *stop = find_name_stop(name, end);
   if (stop == end || (*stop != '%' && *stop != ' '))
     return nullptr;
-  write_reference(range(p, stop), *stop, end);
+  write_reference(range(name, stop), *stop, end);
   return stop + 1;
 }
 
@@ -258,18 +201,26 @@ const char *Expander::collect(const char *p, const char *end) {
   return end;
 }
 
-// Writes through out_ what a whole reference leaves: the value if there is
-// one, else the reference as it came in, with its closer. The name's bytes up
-// to readable_end may be read.
+// Writes through out_ what a whole reference leaves: the answer kept ready,
+// else the variable's value, else the reference as it came in, with its
+// closer. The name's bytes up to readable_end may be read.
 void Expander::write_reference(std::string_view name, char closer,
                                const char *readable_end) {
-  if (closer == '%') {
-    const Answers::Answer *answer = answer_for(name, readable_end);
-    if (answer != nullptr && answer->kept) {
-      out_.commit(answer->put(out_.reserve(sizeof answer->output).begin));
-      return;
+  if (closer == '%' && !name.empty() && name.size() <= longest_name_) {
+    std::optional<std::string_view> value;
+    if (name.size() <= Answers::kLongestName) {
+      const Answers::Answer &answer =
+          answers_.find(Answers::Key(name, readable_end));
+      if (answer.kept) {
+        TextOutput::Reservation room = out_.reserve(Answers::Answer::kStores);
+        out_.commit(answer.put(room.begin, room.limit));
+        return;
+      }
+      value = answer.value;
+    } else {
+      value = environment_.find(name);
     }
-    if (std::optional<std::string_view> value = value_of(name, answer)) {
+    if (value) {
       out_.write(*value);
       return;
     }
@@ -288,7 +239,7 @@ void Expander::end_gathered_reference(char closer) {
 }
 
 void Expander::add_to_name(std::string_view bytes) {
-  if (name_.size() + bytes.size() > environment_.longest_name())
+  if (name_.size() + bytes.size() > longest_name_)
     write_back_name();
   if (name_passed_on_)
     out_.write(bytes);

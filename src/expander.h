@@ -15,10 +15,11 @@
 #include "answers.h"
 #include "environment.h"
 #include "scan/copy.h"
-#include "scan/window.h"
+#include "scan/find.h"
+#include "simd/bytes16.h"
 #include "text_mode/output.h"
 
-#include <optional>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -38,15 +39,19 @@ public:
   void finish();
 
 private:
-  const char *pass(const char *p, const char *end);
-  const char *settle_windows(const char *percent, const char *end);
-  const char *settle_window(const char *p, const char *end,
-                            const Window &window);
-  const Answers::Answer *answer_for(std::string_view name,
-                                    const char *readable_end);
-  std::optional<std::string_view> value_of(std::string_view name,
-                                           const Answers::Answer *answer);
-  const char *settle_reference(const char *p, const char *end);
+  // Where passing text stopped, and why: at the block's end, at a Ctrl-Z,
+  // or at the percent sign of a reference whose name is to be gathered.
+  struct Passed {
+    enum Stop { kEnd, kCtrlZ, kGather };
+    const char *at;
+    Stop stop;
+  };
+
+  struct InReach;
+  Passed pass_on(const char *p, const char *end);
+  bool settle_in_reach(const char *&p, const char *end, char *&out,
+                       const char *out_limit);
+  const char *settle_in_block(const char *name, const char *end);
   const char *collect(const char *p, const char *end);
   void write_reference(std::string_view name, char closer,
                        const char *readable_end);
@@ -55,24 +60,28 @@ private:
   void write_back_name();
   void reset();
 
-  // The window's text as it leaves, with room for what put_text() stores
-  // past it and for what copy_chunks() reads past it.
-  static constexpr std::size_t kWindowText =
-      2 * Window::kSize + kOverstore + kChunkOverstore;
-  // The most that settle_window() stores at one reservation: the text of a
-  // window with a CR for each byte, and a kept answer for each reference
-  // that fits in it, the shortest being %a%.
-  static constexpr std::size_t kShortestReference = 3;
-  static constexpr std::size_t kWindowOutput =
-      2 * Window::kSize +
-      Window::kSize / kShortestReference * sizeof(Answers::Answer::output) +
-      kChunkOverstore;
-  static_assert(kWindowOutput <= TextOutput::kLargestReserve &&
-                kCopyRoom <= TextOutput::kLargestReserve);
+  // settle_in_reach() reads this many bytes from the percent sign: the
+  // bytes searched for the name's end and the key's, and a chunk copied
+  // from it; and it stores this many from where its output goes: an answer,
+  // or the reference as it came, in one chunk.
+  static constexpr std::size_t kReferenceReads =
+      std::max({1 + kNameReach, 1 + Answers::kLongestName, kChunkSize});
+  static constexpr std::size_t kReferenceStores =
+      std::max(Answers::Answer::kStores, kChunkSize);
+  static_assert(1 + kNameReach + 1 <= kChunkSize,
+                "a reference found in reach is copied in one chunk");
+  static_assert(kNameReach <= Answers::kLongestName,
+                "a name found in reach is short enough for the memory");
+  // What pass_on() reserves at once, and the least room in which it settles
+  // a reference and copies on after it.
+  static constexpr std::size_t kPassRoom = TextOutput::kLargestReserve;
+  static constexpr std::size_t kTurnRoom = kReferenceStores + kCopyRoom;
+  static_assert(kTurnRoom <= kPassRoom);
 
   Environment &environment_;
   TextOutput &out_;
   bool device_;
+  std::size_t longest_name_; // no longer name has a value
   bool collecting_ = false;
   // The last input byte was a CR. Copying, it has been written already;
   // collecting, it joins the name only once the next byte shows that it is

@@ -11,7 +11,6 @@
 #include "reference_model.h"
 #include "scan/copy.h"
 #include "scan/find.h"
-#include "scan/window.h"
 #include "test_support.h"
 #include "text_mode/line_ends.h"
 
@@ -19,7 +18,6 @@
 
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,20 +51,13 @@ const Kernel kKernels[] = {
      }},
     {"plain text up to a stop",
      [](const char *p, std::size_t size) {
-       std::string out(kCopyRoom, '\0');
+       std::string out(2 * size + kCopyRoom, '\0');
        bool after_cr = false;
-       Copied copied = copy_text(p, p + size, out.data(),
-                                 out.data() + out.size(), after_cr);
+       Copied copied =
+           copy_text(p, p + size, out.data(), out.data() + out.size(), after_cr,
+                     testing::kSettleNone);
        out.resize(static_cast<std::size_t>(copied.out - out.data()));
        return offset_of(copied.in, p) + " " + out;
-     }},
-    {"window masks",
-     [](const char *p, std::size_t size) {
-       Window window = classify(p, p + size, false);
-       std::ostringstream text;
-       text << window.size << ' ' << window.bare_lfs << ' ' << window.stops
-            << ' ' << (window.stops != 0 ? window.name_ends : 0);
-       return text.str();
      }},
     {"text with a CR before each LF",
      [](const char *p, std::size_t size) {

@@ -63,6 +63,12 @@ private:
   std::size_t attempts_ = 0;
 };
 
+// For copy_text() alone: settles no reference, so that the copy stops at
+// every percent sign.
+inline constexpr auto kSettleNone = [](const char *&, char *&) {
+  return false;
+};
+
 // Numbers drawn from a seed, the same on every run and platform, for tests
 // over many random cases.
 class Random {

@@ -4,7 +4,6 @@
 // size up to past a window, so that a match falls in every lane of a step.
 #include "scan/copy.h"
 #include "scan/find.h"
-#include "scan/window.h"
 #include "test_support.h"
 #include "text_mode/line_ends.h"
 
@@ -12,7 +11,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <sstream>
 #include <string>
 
 namespace pctswap {
@@ -27,16 +25,6 @@ struct Twin {
   Result kernel;
   Result twin;
 };
-
-std::string masks_of(const Window &window) {
-  std::ostringstream text;
-  text << std::hex << window.size << ' ' << window.bare_lfs << ' '
-       << window.stops << ' ';
-  // Looked at only where there is a stop.
-  if (window.stops != 0)
-    text << window.name_ends;
-  return text.str();
-}
 
 std::string offset_of(const char *found, const char *p) {
   return std::to_string(found - p);
@@ -62,13 +50,16 @@ std::string with_crs(const char *p, std::size_t size, std::uint64_t lfs) {
 }
 
 const Twin kTwins[] = {
-    {"window masks",
-     [](const char *p, std::size_t size) {
-       return masks_of(classify(p, p + size, p[-1] == '\r'));
+    {"where a name may end",
+     [](const char *p, std::size_t) {
+       return std::to_string(find_name_end(p));
      },
-     [](const char *p, std::size_t size) {
-       return masks_of(
-           classify_bytes(p, std::min<std::size_t>(size, 64), p[-1] == '\r'));
+     [](const char *p, std::size_t) {
+       std::size_t at = 0;
+       while (at < kNameReach && p[at] != '%' &&
+              static_cast<unsigned char>(p[at]) > ' ')
+         ++at;
+       return std::to_string(at);
      }},
     {"first of the bytes that stop a name",
      [](const char *p, std::size_t size) {
@@ -109,10 +100,11 @@ const Twin kTwins[] = {
      }},
     {"plain text up to a stop",
      [](const char *p, std::size_t size) {
-       std::string out(kCopyRoom, '\0');
+       std::string out(2 * size + kCopyRoom, '\0');
        bool after_cr = p[-1] == '\r';
-       Copied copied = copy_text(p, p + size, out.data(),
-                                 out.data() + out.size(), after_cr);
+       Copied copied =
+           copy_text(p, p + size, out.data(), out.data() + out.size(), after_cr,
+                     testing::kSettleNone);
        out.resize(static_cast<std::size_t>(copied.out - out.data()));
        return offset_of(copied.in, p) + " " + std::to_string(after_cr) + " " +
               out;
@@ -146,22 +138,6 @@ const Twin kTwins[] = {
      [](const char *p, std::size_t size) {
        return with_crs_by_bytes(p, size, 16);
      }},
-    {"the LFs below each place, counted",
-     [](const char *p, std::size_t size) {
-       std::uint64_t lfs = lfs_among(p, std::min<std::size_t>(size, 64), p);
-       std::string counts;
-       for (std::size_t at = 0; at <= 64; ++at)
-         counts += std::to_string(count_bits(lfs & bits_below(at))) + " ";
-       return counts;
-     },
-     [](const char *p, std::size_t size) {
-       std::string counts;
-       for (std::size_t at = 0; at <= 64; ++at)
-         counts += std::to_string(std::count(
-                       p, p + std::min({at, size, std::size_t{64}}), '\n')) +
-                   " ";
-       return counts;
-     }},
     {"text with a CR before each marked LF",
      [](const char *p, std::size_t size) {
        std::size_t kept = std::min<std::size_t>(size, 64);
@@ -188,6 +164,39 @@ TEST(TwinsTest, EachKernelMatchesItsTwin) {
             << twin.name << ", at " << at << ", size " << size;
       }
     }
+  }
+}
+
+// Given a room of any size from the least it is given, copy_text() stores
+// nothing past it, copies at least a byte, and what it copies is what the
+// plain rule puts for the input it went through; so that copies one after
+// another, each into the room left, put the whole text.
+TEST(TwinsTest, PlainTextIsCopiedAsFarAsTheRoomGoes) {
+  const std::string text =
+      "\r" + testing::random_text(400, "ab\n\n\r\n\ncd", 5) + "%";
+  const char *p = text.data() + 1;
+  const char *end = text.data() + text.size() - 1;
+  std::string expected;
+  for (const char *at = p; at != end; ++at) {
+    if (*at == '\n' && at[-1] != '\r')
+      expected += '\r';
+    expected += *at;
+  }
+  for (std::size_t room = kCopyRoom; room <= 200; ++room) {
+    std::string out;
+    const char *at = p;
+    bool after_cr = p[-1] == '\r';
+    while (at != end) {
+      std::string buffer(room + 64, '#');
+      Copied copied = copy_text(at, end, buffer.data(), buffer.data() + room,
+                                after_cr, testing::kSettleNone);
+      ASSERT_GT(copied.in, at) << "room " << room;
+      ASSERT_EQ(buffer.find_first_not_of('#', room), std::string::npos)
+          << "stored past a room of " << room;
+      out.append(buffer.data(), copied.out);
+      at = copied.in;
+    }
+    ASSERT_EQ(out, expected) << "room " << room;
   }
 }
 

@@ -1,19 +1,19 @@
 // The copy of plain text: input up to the next percent sign or Ctrl-Z, as it
 // leaves, with a CR before each LF that no CR precedes. Most input is plain
 // text, and a step of 16 bytes that finds its LFs and stops and puts itself
-// out at once goes faster than windows of 64 (see bench/README.md).
+// out at once is the fastest way through it (see bench/README.md).
 #ifndef PCTSWAP_SCAN_COPY_H
 #define PCTSWAP_SCAN_COPY_H
 
 #include "compiler.h"
 #include "scan/find.h"
-#include "scan/window.h"
 #include "simd/bits.h"
 #include "simd/bytes16.h"
 #include "text_mode/input.h"
 #include "text_mode/line_ends.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,71 +26,91 @@ struct Copied {
   char *out;
 };
 
-// The most that copy_text() copies in one call, give or take a step, which
-// bounds the room it needs in the output.
-inline constexpr std::size_t kLongestCopy = 1024;
-
-// The room that copy_text() needs in out: each byte it may copy with a CR,
-// and what a step stores past what it keeps.
-inline constexpr std::size_t kCopyRoom =
-    2 * (kLongestCopy + Window::kSize) + kOverstore;
+// The least room from out that copy_text() is given: enough for one step,
+// and for a run's first byte with a CR.
+inline constexpr std::size_t kCopyRoom = kStepStores;
 
 // Copies input from p to out as it leaves, up to the first percent sign or
-// Ctrl-Z, and returns there; or earlier, after kLongestCopy bytes. The
-// last bytes of the input, which a step may not read past, go a run at a
-// time, up to each LF that gets a CR, and so does all of it where the build
+// Ctrl-Z, and returns there; or earlier, where the room before out_limit
+// runs short, which it never stores past. At a percent sign, settle(p, out)
+// may settle the reference there first: where it does, it returns true with
+// p and out past it, and the copy goes on. The last bytes of the input,
+// which a step may not read past, go a run at a time, up to each LF that gets
+// a CR and as far as the room goes, and so does all of it where the build
 // has no vector. after_cr tells whether the byte before p is a CR, and is
 // kept up to date.
+template <typename Settle>
 PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
                                        char *out, const char *out_limit,
-                                       bool &after_cr) {
+                                       bool &after_cr, Settle &&settle) {
   assert(out_limit - out >= std::ptrdiff_t(kCopyRoom));
-  (void)out_limit;
-  const char *start = p;
 #if defined(PCTSWAP_VECTOR16)
-  // A step's masks keep one bit of each byte's.
+  // A step's masks have kBits places for each byte.
   constexpr unsigned kBits = Bytes16::kBitsPerByte;
-  std::uint64_t cr_before = after_cr; // the byte before the step is a CR
-  // A step reads 32 bytes: its own, and 16 more that put_step() may copy.
-  if (end - p >= 32) {
-    const char *last_step =
-        p + std::min<std::ptrdiff_t>(end - p - 32, kLongestCopy - 1);
-    while (p <= last_step) {
+  std::uint64_t cr_before_step = after_cr; // 1 where the byte before p is a CR
+  while (end - p >= std::ptrdiff_t(kStepReads) &&
+         out_limit - out >= std::ptrdiff_t(kStepStores)) {
+    // As many steps as the input's end and the room allow: each reads
+    // kStepReads bytes, and stores kStepStores from where the one before
+    // ended, at most twice its size further on.
+    std::size_t steps =
+        1 + std::min(static_cast<std::size_t>(end - p) - kStepReads,
+                     (static_cast<std::size_t>(out_limit - out) - kStepStores) /
+                         2) /
+                kStepSize;
+    for (const char *last_step = p + (steps - 1) * kStepSize; p <= last_step;) {
       Bytes16 bytes = Bytes16::load(p);
       std::uint64_t crs = bytes.equal('\r').mask() & kLowBitOfEachByte;
-      std::uint64_t bare_lfs = bytes.equal('\n').mask() & kLowBitOfEachByte &
-                               ~(crs << kBits | cr_before);
+      std::uint64_t lfs = lfs_that_get_crs<kBits>(
+          bytes.equal('\n').mask() & kLowBitOfEachByte, crs, cr_before_step);
       if (std::uint64_t stops =
               (bytes.equal('%') | bytes.equal(kCtrlZ)).mask()) {
-        unsigned kept = first_byte(stops);
-        out += kept + put_step<kBits>(out, out_limit, p,
-                                      bare_lfs & bits_below(kept * kBits), end);
-        p += kept;
-        break;
+        unsigned before_stop = first_byte(stops);
+        out += before_stop +
+               put_step<kBits>(out, out_limit, p,
+                               lfs & bits_below(before_stop * kBits), end);
+        p += before_stop;
+        if (*p != '%' || !settle(p, out)) {
+          after_cr = before_stop != 0 ? p[-1] == '\r' : cr_before_step != 0;
+          return {p, out};
+        }
+        cr_before_step = 0;
+        // The steps left stay within the room unless the reference took
+        // more of it than twice the bytes it took of the input.
+        if (out_limit - out < (last_step - p) * 2 + std::ptrdiff_t(kStepStores))
+          break;
+        continue;
       }
-      // A whole step, the common case: where the next one begins in the input
-      // does not wait for this one's work.
-      out += 16 + put_step<kBits>(out, out_limit, p, bare_lfs, end);
-      p += 16;
-      cr_before = crs >> 15 * kBits;
+      // A whole step, the common case: where the next one begins in the
+      // input does not wait for this one's work.
+      out += kStepSize + put_step<kBits>(out, out_limit, p, lfs, end);
+      p += kStepSize;
+      cr_before_step = crs >> (kStepSize - 1) * kBits;
     }
   }
-  if (p != start)
-    after_cr = p[-1] == '\r';
+  after_cr = cr_before_step != 0;
+  if (end - p >= std::ptrdiff_t(kStepReads))
+    return {p, out}; // the room ran short
 #endif
-  // The rest a run at a time, up to each LF that gets a CR; a run may be
-  // as long as the input, so each is cut where the copy reaches its longest.
-  while (p != end && p - start < std::ptrdiff_t(kLongestCopy)) {
-    const char *run_limit =
-        p + std::min(end - p, std::ptrdiff_t(kLongestCopy) - (p - start));
+  // The rest a run at a time, up to each LF that gets a CR and as far as the
+  // room goes: a run may be as long as the input.
+  while (p != end && out_limit - out > 2) {
+    const char *run_limit = p + std::min(end - p, out_limit - out - 2);
     const char *run_end = find_run_end(p, run_limit, after_cr);
-    assert(out + (run_end - p) + 2 <= out_limit);
     std::memcpy(out, p, static_cast<std::size_t>(run_end - p));
     out += run_end - p;
     if (run_end != p)
       after_cr = run_end[-1] == '\r';
     p = run_end;
-    if (p == run_limit || *p != '\n')
+    if (p == run_limit)
+      break;
+    if (*p == '%') {
+      if (!settle(p, out))
+        break;
+      after_cr = false;
+      continue;
+    }
+    if (*p != '\n')
       break;
     out = put_bytes(out, p, 1, 1);
     ++p;

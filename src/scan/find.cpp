@@ -1,12 +1,14 @@
 #include "scan/find.h"
 
+#include "text_mode/line_ends.h"
+
 namespace pctswap {
 namespace {
 
 // Whether byte, the one after previous, ends a run of text that leaves as it
 // came.
 bool ends_run(char previous, char byte) {
-  return byte == '%' || byte == kCtrlZ || (byte == '\n' && previous != '\r');
+  return byte == '%' || byte == kCtrlZ || gets_cr(previous, byte);
 }
 
 } // namespace
@@ -18,8 +20,7 @@ const char *find_run_end(const char *p, const char *end, bool after_cr) {
 #if defined(PCTSWAP_VECTOR16)
   auto ends = [](const char *at) {
     Bytes16 bytes = Bytes16::load(at);
-    Bytes16 after_crs = Bytes16::load(at - 1).equal('\r');
-    return bytes.equal('\n').and_not(after_crs) | bytes.equal('%') |
+    return lfs_that_get_crs(bytes, Bytes16::load(at - 1)) | bytes.equal('%') |
            bytes.equal(kCtrlZ);
   };
   // 64 bytes a step while nothing ends the run, then 16.

@@ -1,5 +1,6 @@
 // The searches over the input: the first of a few bytes that matter in a
-// run of ordinary ones, and where a run of text that leaves unchanged ends.
+// run of ordinary ones, where a name may end, and where a run of text that
+// leaves unchanged ends.
 // Each looks at 16 bytes a step where the build has a vector of them, and
 // at one byte a step elsewhere.
 #ifndef PCTSWAP_SCAN_FIND_H
@@ -9,6 +10,7 @@
 #include "simd/bytes16.h"
 #include "text_mode/input.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pctswap {
@@ -28,6 +30,34 @@ PCTSWAP_ALWAYS_INLINE const char *find_first_of(const char *p,
   while (p != end && ((*p != Wanted) && ...))
     ++p;
   return p;
+}
+
+// find_name_end() looks this many bytes ahead, and reads them all.
+inline constexpr std::size_t kNameReach = 32;
+
+// The number of bytes at name before the first that may end a name: a
+// percent sign, or any byte up to the space, which holds every byte that
+// ends or interrupts one (the space, NUL, CR, Ctrl-Z) and the few others
+// that no name in a template holds. kNameReach where none is among the
+// kNameReach bytes at name.
+PCTSWAP_ALWAYS_INLINE std::size_t find_name_end(const char *name) {
+#if defined(PCTSWAP_VECTOR16)
+  static_assert(kNameReach == 2 * 16, "the name's bytes are two vectors");
+  auto ends = [](Bytes16 bytes) {
+    return (bytes.equal('%') | bytes.at_most(' ')).mask();
+  };
+  if (std::uint64_t found = ends(Bytes16::load(name)))
+    return first_byte(found);
+  if (std::uint64_t found = ends(Bytes16::load(name + 16)))
+    return 16 + first_byte(found);
+  return kNameReach;
+#else
+  std::size_t at = 0;
+  while (at < kNameReach && name[at] != '%' &&
+         static_cast<unsigned char>(name[at]) > ' ')
+    ++at;
+  return at;
+#endif
 }
 
 // The first byte in [p, end) that ends a run of text that leaves as it came:

@@ -1,5 +1,6 @@
-// Masks of the bits of a 64-bit word, where bit i stands for the i-th byte
-// of a window of input.
+// Masks held in 64-bit words, in which the bytes of a stretch of text have
+// places in order, the first byte's lowest: one place a byte, or as many as
+// a vector compare's mask gives each (see simd/bytes16.h).
 #ifndef PCTSWAP_BITS_H
 #define PCTSWAP_BITS_H
 
@@ -15,15 +16,6 @@ PCTSWAP_ALWAYS_INLINE std::uint64_t bits_below(std::size_t n) {
   return n < 64 ? (std::uint64_t{1} << n) - 1 : ~std::uint64_t{0};
 }
 
-// The number of bits set in bits, in a few steps of arithmetic that every
-// CPU has.
-PCTSWAP_ALWAYS_INLINE unsigned count_bits(std::uint64_t bits) {
-  bits -= bits >> 1 & 0x5555555555555555ull;
-  bits = (bits & 0x3333333333333333ull) + (bits >> 2 & 0x3333333333333333ull);
-  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<unsigned>(bits * 0x0101010101010101ull >> 56);
-}
-
 // The bits from bit n on, for n up to N.
 template <unsigned N>
 PCTSWAP_ALWAYS_INLINE std::uint64_t bits_from(unsigned n) {
@@ -31,11 +23,6 @@ PCTSWAP_ALWAYS_INLINE std::uint64_t bits_from(unsigned n) {
     return ~std::uint64_t{0} << n;
   else
     return ~bits_below(n);
-}
-
-// The bits above bit i.
-PCTSWAP_ALWAYS_INLINE std::uint64_t bits_above(std::size_t i) {
-  return ~std::uint64_t{1} << i;
 }
 
 // The position of the lowest set bit of bits, or otherwise where none is

@@ -15,6 +15,7 @@
 
 #include "compiler.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,23 +34,26 @@ PCTSWAP_ALWAYS_INLINE void copy16(char *to, const char *from) {
   std::memcpy(to, from, 16);
 }
 
-// The most that copy_chunks() reads and stores past what it copies.
-inline constexpr std::size_t kChunkOverstore = 64;
+// copy_chunks() copies chunks of this size, the last one whole, so it reads
+// and stores up to kChunkPast bytes past the bytes it copies, at least one.
+inline constexpr std::size_t kChunkSize = 64;
+inline constexpr std::size_t kChunkPast = kChunkSize - 1;
 
-// Copies size bytes, 64 at a time: pieces of text of many sizes go in steps
-// of one size, which cost less than steps of the size that each piece has,
-// and a piece of up to 64 bytes, as most are, in one step that is taken
-// whatever its size, without a branch. Returns where the copy ends. It reads
-// and stores up to kChunkOverstore bytes past it.
+// Copies size bytes, at least one, a chunk at a time: pieces of text of many
+// sizes go in steps of one size, which cost less than steps of the size that
+// each piece has, and a piece of up to a chunk, as most are, in one step that
+// is taken whatever its size, without a branch. Returns where the copy ends.
 PCTSWAP_ALWAYS_INLINE char *copy_chunks(char *to, const char *from,
                                         std::size_t size) {
+  static_assert(kChunkSize == 4 * 16, "a chunk is four copies of 16 bytes");
+  assert(size != 0);
   std::size_t at = 0;
   do {
     copy16(to + at, from + at);
     copy16(to + at + 16, from + at + 16);
     copy16(to + at + 32, from + at + 32);
     copy16(to + at + 48, from + at + 48);
-    at += 64;
+    at += kChunkSize;
   } while (at < size);
   return to + size;
 }

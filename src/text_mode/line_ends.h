@@ -2,10 +2,10 @@
 // scanner with its CR LF pairs read as LF, so text that passes through gets a
 // CR before each LF that no CR precedes, and nothing else changes; the
 // program's own text (values, names written back, messages) gets one before
-// every LF. Both are one step, written here once: bytes copied with a CR put
-// before each LF that a mask marks. put_step() takes 16 bytes at a time,
-// put_bytes() is its twin for the ends of texts that may not be read past,
-// and put_text() and translate() are all that the rest of the program calls.
+// every LF. Both the decision of which LFs get a CR and the store that puts
+// them are written here once. put_step() puts 16 bytes at a time and
+// put_bytes() is its twin, a byte at a time; put_text() and translate() put
+// longer texts with them.
 #ifndef PCTSWAP_TEXT_MODE_LINE_ENDS_H
 #define PCTSWAP_TEXT_MODE_LINE_ENDS_H
 
@@ -21,6 +21,30 @@
 
 namespace pctswap {
 
+// Which LFs of passing text get a CR: those that no CR precedes, the CR
+// maybe the last byte before the text looked at. The rule in the three forms
+// that the scans look at text in: a byte and the one before it; the masks of
+// a stretch, with BitsPerByte places a byte, and 1 where a CR comes right
+// before it; and 16 bytes with the 16 that begin a byte earlier.
+PCTSWAP_ALWAYS_INLINE bool gets_cr(char before, char byte) {
+  return byte == '\n' && before != '\r';
+}
+
+template <unsigned BitsPerByte>
+PCTSWAP_ALWAYS_INLINE std::uint64_t lfs_that_get_crs(std::uint64_t lfs,
+                                                     std::uint64_t crs,
+                                                     std::uint64_t cr_before) {
+  assert(cr_before <= 1);
+  return lfs & ~(crs << BitsPerByte | cr_before);
+}
+
+#if defined(PCTSWAP_VECTOR16)
+PCTSWAP_ALWAYS_INLINE Bytes16 lfs_that_get_crs(Bytes16 bytes,
+                                               Bytes16 bytes_before) {
+  return bytes.equal('\n').and_not(bytes_before.equal('\r'));
+}
+#endif
+
 // Puts count CR LF pairs at out, 8 a store, and returns their end: the LFs
 // of empty lines, each with its CR. It stores up to 14 bytes past that end,
 // before out_limit.
@@ -35,25 +59,35 @@ PCTSWAP_ALWAYS_INLINE char *put_line_ends(char *out, const char *out_limit,
   return out + 2 * count;
 }
 
-// Stores the 16 bytes at in at out with a CR put before each LF that lfs
-// marks, and returns how many CRs it put. lfs has one bit for each marked
+// put_step() takes a step of kStepSize bytes. It reads kStepReads bytes from
+// its input: its own, and the next 16, which its copies may take along; and
+// it stores up to kStepStores bytes from its output: its bytes, a CR for each,
+// and the rest of a copy of 16 bytes. A step keeps at least one byte, so it
+// stores up to kStepPast bytes past what it keeps.
+inline constexpr std::size_t kStepSize = 16;
+inline constexpr std::size_t kStepReads = 2 * kStepSize;
+inline constexpr std::size_t kStepStores = 3 * kStepSize;
+inline constexpr std::size_t kStepPast = kStepStores - 1;
+
+// Stores the kStepSize bytes at in at out with a CR put before each LF that
+// lfs marks, and returns how many CRs it put. lfs has one bit for each marked
 // byte, at every BitsPerByte-th place, in[i]'s at place i * BitsPerByte: a
-// window's masks have a place a byte, a vector compare's may have more. The
-// step is stored whole; then, from each LF on, the rest of it again, one
-// byte further on, with the CR in the gap. The first LF, all that most steps
-// hold, takes no branch: where there is none, its position is 16, and the
-// copy and the CR land past what the step keeps. LFs in a row, as empty
-// lines are, go out as CR LF pairs at once. It reads 32 bytes from in,
-// before readable_end, and stores up to 48 from out, before out_limit.
+// vector compare's mask may have more places than one a byte. The step is
+// stored whole; then, from each LF on, the rest of it again, one byte further
+// on, with the CR in the gap. The first LF, all that most steps hold, takes
+// no branch: where there is none, its position is 16, and the copy and the CR
+// land past what the step keeps. LFs in a row, as empty lines are, go out as
+// CR LF pairs at once.
 template <unsigned BitsPerByte = 1>
 PCTSWAP_ALWAYS_INLINE unsigned put_step(char *out, const char *out_limit,
                                         const char *in, std::uint64_t lfs,
                                         const char *readable_end) {
+  static_assert(kStepSize == 16, "a step is one copy of 16 bytes");
   // The places of the step's 16 bytes, and the first place of each.
   constexpr unsigned kPlaces = 16 * BitsPerByte;
   constexpr std::uint64_t kBytePlaces =
       ~std::uint64_t{0} / ((std::uint64_t{1} << BitsPerByte) - 1);
-  assert(in + 32 <= readable_end && out + 48 <= out_limit &&
+  assert(in + kStepReads <= readable_end && out + kStepStores <= out_limit &&
          (lfs & ~(kBytePlaces & bits_below(kPlaces))) == 0);
   (void)out_limit, (void)readable_end;
   copy16(out, in);
@@ -61,7 +95,10 @@ PCTSWAP_ALWAYS_INLINE unsigned put_step(char *out, const char *out_limit,
   copy16(out + first + 1, in + first);
   out[first] = '\r';
   unsigned added = lfs != 0;
-  for (lfs &= lfs - 1; lfs != 0;) {
+  lfs &= lfs - 1;
+  if (lfs == 0)
+    return added; // most steps hold one LF or none
+  do {
     unsigned next = lowest_bit(lfs) / BitsPerByte;
     unsigned in_a_row =
         lowest_bit(~(lfs >> next * BitsPerByte) & kBytePlaces) / BitsPerByte;
@@ -69,7 +106,7 @@ PCTSWAP_ALWAYS_INLINE unsigned put_step(char *out, const char *out_limit,
     added += in_a_row;
     copy16(out + next + in_a_row + added, in + next + in_a_row);
     lfs &= bits_from<kPlaces>((next + in_a_row) * BitsPerByte);
-  }
+  } while (lfs != 0);
   return added;
 }
 
@@ -86,16 +123,16 @@ inline char *put_bytes(char *out, const char *in, std::size_t size,
   return out;
 }
 
-// The most that put_text() and translate() store past the end of what they
-// put: the rest of a copy of 64 bytes after the one byte it may keep.
-inline constexpr std::size_t kOverstore = 63;
+// put_text() and translate() store up to kOverstore bytes past the end of
+// what they put: a step's, or a chunk's.
+inline constexpr std::size_t kOverstore = std::max(kStepPast, kChunkPast);
 
 // Puts the size bytes at p, at most 64, at out as they leave: with a CR
 // before each LF that lfs marks (bit i for p[i]). Returns the end of what it
 // put, at most 2 * size bytes from out; it may store up to kOverstore bytes
-// past that end, before out_limit. It goes 16 bytes a step where each step
-// may read its 32 bytes, before readable_end, and a byte at a time where
-// the last may not.
+// past that end, before out_limit. It goes a step at a time where each step
+// may read what it reads, before readable_end, and a byte at a time where the
+// last may not.
 PCTSWAP_ALWAYS_INLINE char *put_text(char *out, const char *out_limit,
                                      const char *p, std::size_t size,
                                      std::uint64_t lfs,
@@ -103,16 +140,19 @@ PCTSWAP_ALWAYS_INLINE char *put_text(char *out, const char *out_limit,
   assert(size <= 64 &&
          out_limit - out >= std::ptrdiff_t(2 * size + kOverstore));
   lfs &= bits_below(size);
-  std::size_t steps_end = (size + 15) & ~std::size_t{15};
-  if (readable_end - p < std::ptrdiff_t(steps_end + 16))
+  std::size_t steps_end = (size + kStepSize - 1) / kStepSize * kStepSize;
+  // The last step begins a step before steps_end.
+  std::size_t reads_end = steps_end + (kStepReads - kStepSize);
+  if (readable_end - p < std::ptrdiff_t(reads_end))
     return put_bytes(out, p, size, lfs);
   // Each step keeps 16 bytes and its CRs, the last maybe fewer bytes.
-  for (const char *in = p; in < p + size; in += 16, lfs >>= 16)
-    out += 16 + put_step(out, out_limit, in, lfs & 0xFFFF, readable_end);
+  for (const char *in = p; in < p + size; in += kStepSize, lfs >>= kStepSize)
+    out += kStepSize + put_step(out, out_limit, in, lfs & 0xFFFF, readable_end);
   return out - (steps_end - size);
 }
 
-// The LFs among the size bytes at p, at most 64: bit i for p[i].
+// The LFs among the size bytes at p, at most 64: bit i for p[i]. Where 64
+// bytes from p may be read, before readable_end, it reads them all.
 PCTSWAP_ALWAYS_INLINE std::uint64_t lfs_among(const char *p, std::size_t size,
                                               const char *readable_end) {
 #if defined(PCTSWAP_VECTOR16)
@@ -143,14 +183,15 @@ PCTSWAP_ALWAYS_INLINE char *translate(std::string_view text,
   const char *p = text.data();
   const char *end = p + text.size();
   assert(readable_end >= end);
+  static_assert(kChunkSize == 64, "a piece is a chunk, and its LFs a mask");
   while (p != end) {
     std::size_t size =
-        std::min<std::size_t>(64, static_cast<std::size_t>(end - p));
+        std::min<std::size_t>(kChunkSize, static_cast<std::size_t>(end - p));
     std::uint64_t lfs = lfs_among(p, size, readable_end);
-    if (lfs == 0 && readable_end - p >= 64) {
+    if (lfs == 0 && readable_end - p >= std::ptrdiff_t(kChunkSize)) {
       // Text without line ends, as names and many values are.
-      copy_chunks(out, p, size);
-      out += size;
+      assert(out + size + kChunkPast <= out_limit);
+      out = copy_chunks(out, p, size);
     } else {
       out = put_text(out, out_limit, p, size, lfs, readable_end);
     }
