@@ -69,15 +69,14 @@ void Expander::finish() {
   reset();
 }
 
-// How copy_text() settles a reference in reach: where the room left holds
-// its answer and the copy after it.
+// How copy_text() settles a reference in reach of its percent sign.
 struct Expander::InReach {
+  static constexpr std::size_t kReads = kReferenceReads;
+  static constexpr std::size_t kStores = kReferenceStores;
   Expander &expander;
-  const char *end;
   const char *out_limit;
   PCTSWAP_ALWAYS_INLINE bool operator()(const char *&p, char *&out) const {
-    return out_limit - out >= std::ptrdiff_t(kTurnRoom) &&
-           expander.settle_in_reach(p, end, out, out_limit);
+    return expander.settle_in_reach(p, out, out_limit);
   }
 };
 
@@ -103,8 +102,9 @@ PCTSWAP_ALWAYS_INLINE Expander::Passed Expander::pass_on(const char *p,
   for (;;) {
     TextOutput::Reservation room = out_.reserve(kPassRoom);
     Copied copied = copy_text(p, end, room.begin, room.limit, after_cr,
-                              InReach{*this, end, room.limit});
-    bool room_ran_short = room.limit - copied.out < std::ptrdiff_t(kTurnRoom);
+                              InReach{*this, room.limit});
+    bool room_ran_short =
+        room.limit - copied.out < std::ptrdiff_t(kReferenceStores);
     out_.commit(copied.out);
     p = copied.in;
     if (p == end || *p == kCtrlZ) {
@@ -125,25 +125,24 @@ PCTSWAP_ALWAYS_INLINE Expander::Passed Expander::pass_on(const char *p,
   }
 }
 
-// p is a percent sign. Where the name after it ends within kNameReach bytes,
-// closed by a percent sign or broken off by a space, and the answer to the
-// reference is kept ready, or the reference leaves as it came, puts what it
-// leaves at out and moves p and out past it; out has kReferenceStores bytes
-// of room before out_limit. Returns false, having put nothing, where the
-// reference is to be settled otherwise.
-PCTSWAP_ALWAYS_INLINE bool Expander::settle_in_reach(const char *&p,
-                                                     const char *end,
-                                                     char *&out,
+// p is a percent sign, with kReferenceReads bytes from it that may be read,
+// and out has kReferenceStores bytes of room before out_limit. Where the name
+// after p ends within kNameReach bytes, closed by a percent sign or broken
+// off by a space, and the answer to the reference is kept ready, or the
+// reference leaves as it came, puts what it leaves at out and moves p and out
+// past it. Returns false, having put nothing, where the reference is to be
+// settled otherwise.
+PCTSWAP_ALWAYS_INLINE bool Expander::settle_in_reach(const char *&p, char *&out,
                                                      const char *out_limit) {
   assert(*p == '%' && out + kReferenceStores <= out_limit);
-  if (end - p < std::ptrdiff_t(kReferenceReads))
-    return false;
   const char *name = p + 1;
   std::size_t size = find_name_end(name);
   if (size == kNameReach)
     return false;
   char closer = name[size];
-  if (closer == '%' && size != 0 && size <= longest_name_) {
+  // Of the names that close, those from one byte to the longest variable's
+  // are looked up.
+  if (closer == '%' && size - 1 < longest_name_) {
     const Answers::Answer &answer = answers_.find(
         Answers::Key(range(name, name + size), p + kReferenceReads));
     if (!answer.kept)

@@ -49,8 +49,7 @@ private:
 
   struct InReach;
   Passed pass_on(const char *p, const char *end);
-  bool settle_in_reach(const char *&p, const char *end, char *&out,
-                       const char *out_limit);
+  bool settle_in_reach(const char *&p, char *&out, const char *out_limit);
   const char *settle_in_block(const char *name, const char *end);
   const char *collect(const char *p, const char *end);
   void write_reference(std::string_view name, char closer,
@@ -72,11 +71,9 @@ private:
                 "a reference found in reach is copied in one chunk");
   static_assert(kNameReach <= Answers::kLongestName,
                 "a name found in reach is short enough for the memory");
-  // What pass_on() reserves at once, and the least room in which it settles
-  // a reference and copies on after it.
+  // What pass_on() reserves at once.
   static constexpr std::size_t kPassRoom = TextOutput::kLargestReserve;
-  static constexpr std::size_t kTurnRoom = kReferenceStores + kCopyRoom;
-  static_assert(kTurnRoom <= kPassRoom);
+  static_assert(kReferenceStores + kCopyRoom <= kPassRoom);
 
   Environment &environment_;
   TextOutput &out_;

@@ -55,7 +55,7 @@ const Kernel kKernels[] = {
        bool after_cr = false;
        Copied copied =
            copy_text(p, p + size, out.data(), out.data() + out.size(), after_cr,
-                     testing::kSettleNone);
+                     testing::SettleNone{});
        out.resize(static_cast<std::size_t>(copied.out - out.data()));
        return offset_of(copied.in, p) + " " + out;
      }},

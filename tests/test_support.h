@@ -65,8 +65,10 @@ private:
 
 // For copy_text() alone: settles no reference, so that the copy stops at
 // every percent sign.
-inline constexpr auto kSettleNone = [](const char *&, char *&) {
-  return false;
+struct SettleNone {
+  static constexpr std::size_t kReads = 0;
+  static constexpr std::size_t kStores = 0;
+  bool operator()(const char *&, char *&) const { return false; }
 };
 
 // Numbers drawn from a seed, the same on every run and platform, for tests

@@ -104,7 +104,7 @@ const Twin kTwins[] = {
        bool after_cr = p[-1] == '\r';
        Copied copied =
            copy_text(p, p + size, out.data(), out.data() + out.size(), after_cr,
-                     testing::kSettleNone);
+                     testing::SettleNone{});
        out.resize(static_cast<std::size_t>(copied.out - out.data()));
        return offset_of(copied.in, p) + " " + std::to_string(after_cr) + " " +
               out;
@@ -130,9 +130,9 @@ const Twin kTwins[] = {
        for (std::size_t i = 0; i < 16; ++i)
          places |= (lfs >> i & 1) << 4 * i;
        std::string out(48, '\0');
-       unsigned crs = put_step<4>(out.data(), out.data() + out.size(), p,
-                                  places, p + size + 64);
-       out.resize(kept + crs);
+       char *end = put_step<4>(out.data(), out.data() + out.size(), p, places,
+                               p + size + 64);
+       out.resize(static_cast<std::size_t>(end - out.data()) - (16 - kept));
        return out;
      },
      [](const char *p, std::size_t size) {
@@ -189,7 +189,7 @@ TEST(TwinsTest, PlainTextIsCopiedAsFarAsTheRoomGoes) {
     while (at != end) {
       std::string buffer(room + 64, '#');
       Copied copied = copy_text(at, end, buffer.data(), buffer.data() + room,
-                                after_cr, testing::kSettleNone);
+                                after_cr, testing::SettleNone{});
       ASSERT_GT(copied.in, at) << "room " << room;
       ASSERT_EQ(buffer.find_first_not_of('#', room), std::string::npos)
           << "stored past a room of " << room;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace pctswap {
 
@@ -34,30 +35,38 @@ inline constexpr std::size_t kCopyRoom = kStepStores;
 // Ctrl-Z, and returns there; or earlier, where the room before out_limit
 // runs short, which it never stores past. At a percent sign, settle(p, out)
 // may settle the reference there first: where it does, it returns true with
-// p and out past it, and the copy goes on. The last bytes of the input,
-// which a step may not read past, go a run at a time, up to each LF that gets
-// a CR and as far as the room goes, and so does all of it where the build
-// has no vector. after_cr tells whether the byte before p is a CR, and is
-// kept up to date.
+// p and out past it, and the copy goes on. It is called only where
+// Settle::kReads bytes from p may be read, before end, and Settle::kStores
+// bytes stored from out, before out_limit. The last bytes of the input, which
+// a step may not read past, go a run at a time, up to each LF that gets a CR
+// and as far as the room goes, and so does all of it where the build has no
+// vector. after_cr tells whether the byte before p is a CR, and is kept up to
+// date.
 template <typename Settle>
 PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
                                        char *out, const char *out_limit,
                                        bool &after_cr, Settle &&settle) {
+  using Settler = std::remove_reference_t<Settle>;
   assert(out_limit - out >= std::ptrdiff_t(kCopyRoom));
 #if defined(PCTSWAP_VECTOR16)
   // A step's masks have kBits places for each byte.
   constexpr unsigned kBits = Bytes16::kBitsPerByte;
+  // What a step reads, and what it stores from where it puts its bytes,
+  // with a reference settled at a stop in it.
+  constexpr std::size_t kReads =
+      std::max(kStepReads, kStepSize - 1 + Settler::kReads);
+  constexpr std::size_t kStores =
+      std::max(kStepStores, 2 * (kStepSize - 1) + Settler::kStores);
   std::uint64_t cr_before_step = after_cr; // 1 where the byte before p is a CR
-  while (end - p >= std::ptrdiff_t(kStepReads) &&
-         out_limit - out >= std::ptrdiff_t(kStepStores)) {
-    // As many steps as the input's end and the room allow: each reads
-    // kStepReads bytes, and stores kStepStores from where the one before
-    // ended, at most twice its size further on.
+  while (end - p >= std::ptrdiff_t(kReads) &&
+         out_limit - out >= std::ptrdiff_t(kStores)) {
+    // As many steps as the input's end and the room allow: each puts its
+    // bytes at most twice their size further on than the one before.
     std::size_t steps =
-        1 + std::min(static_cast<std::size_t>(end - p) - kStepReads,
-                     (static_cast<std::size_t>(out_limit - out) - kStepStores) /
-                         2) /
-                kStepSize;
+        1 +
+        std::min(static_cast<std::size_t>(end - p) - kReads,
+                 (static_cast<std::size_t>(out_limit - out) - kStores) / 2) /
+            kStepSize;
     for (const char *last_step = p + (steps - 1) * kStepSize; p <= last_step;) {
       Bytes16 bytes = Bytes16::load(p);
       std::uint64_t crs = bytes.equal('\r').mask() & kLowBitOfEachByte;
@@ -66,9 +75,9 @@ PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
       if (std::uint64_t stops =
               (bytes.equal('%') | bytes.equal(kCtrlZ)).mask()) {
         unsigned before_stop = first_byte(stops);
-        out += before_stop +
-               put_step<kBits>(out, out_limit, p,
-                               lfs & bits_below(before_stop * kBits), end);
+        out = put_step<kBits>(out, out_limit, p,
+                              lfs & bits_below(before_stop * kBits), end) -
+              (kStepSize - before_stop);
         p += before_stop;
         if (*p != '%' || !settle(p, out)) {
           after_cr = before_stop != 0 ? p[-1] == '\r' : cr_before_step != 0;
@@ -77,19 +86,19 @@ PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
         cr_before_step = 0;
         // The steps left stay within the room unless the reference took
         // more of it than twice the bytes it took of the input.
-        if (out_limit - out < (last_step - p) * 2 + std::ptrdiff_t(kStepStores))
+        if (out_limit - out < (last_step - p) * 2 + std::ptrdiff_t(kStores))
           break;
         continue;
       }
       // A whole step, the common case: where the next one begins in the
       // input does not wait for this one's work.
-      out += kStepSize + put_step<kBits>(out, out_limit, p, lfs, end);
+      out = put_step<kBits>(out, out_limit, p, lfs, end);
       p += kStepSize;
       cr_before_step = crs >> (kStepSize - 1) * kBits;
     }
   }
   after_cr = cr_before_step != 0;
-  if (end - p >= std::ptrdiff_t(kStepReads))
+  if (end - p >= std::ptrdiff_t(kReads))
     return {p, out}; // the room ran short
 #endif
   // The rest a run at a time, up to each LF that gets a CR and as far as the
@@ -105,7 +114,8 @@ PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
     if (p == run_limit)
       break;
     if (*p == '%') {
-      if (!settle(p, out))
+      if (end - p < std::ptrdiff_t(Settler::kReads) ||
+          out_limit - out < std::ptrdiff_t(Settler::kStores) || !settle(p, out))
         break;
       after_cr = false;
       continue;

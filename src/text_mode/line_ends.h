@@ -70,18 +70,18 @@ inline constexpr std::size_t kStepStores = 3 * kStepSize;
 inline constexpr std::size_t kStepPast = kStepStores - 1;
 
 // Stores the kStepSize bytes at in at out with a CR put before each LF that
-// lfs marks, and returns how many CRs it put. lfs has one bit for each marked
-// byte, at every BitsPerByte-th place, in[i]'s at place i * BitsPerByte: a
-// vector compare's mask may have more places than one a byte. The step is
-// stored whole; then, from each LF on, the rest of it again, one byte further
-// on, with the CR in the gap. The first LF, all that most steps hold, takes
-// no branch: where there is none, its position is 16, and the copy and the CR
-// land past what the step keeps. LFs in a row, as empty lines are, go out as
-// CR LF pairs at once.
+// lfs marks, and returns where they end: 16 bytes and a CR for each marked
+// LF past out. lfs has one bit for each marked byte, at every BitsPerByte-th
+// place, in[i]'s at place i * BitsPerByte: a vector compare's mask may have
+// more places than one a byte. The step is stored whole; then, from each LF
+// on, the rest of it again, one byte further on, with the CR in the gap. The
+// first LF, all that most steps hold, takes no branch: where there is none,
+// its position is 16, and the copy and the CR land past what the step keeps.
+// LFs in a row, as empty lines are, go out as CR LF pairs at once.
 template <unsigned BitsPerByte = 1>
-PCTSWAP_ALWAYS_INLINE unsigned put_step(char *out, const char *out_limit,
-                                        const char *in, std::uint64_t lfs,
-                                        const char *readable_end) {
+PCTSWAP_ALWAYS_INLINE char *put_step(char *out, const char *out_limit,
+                                     const char *in, std::uint64_t lfs,
+                                     const char *readable_end) {
   static_assert(kStepSize == 16, "a step is one copy of 16 bytes");
   // The places of the step's 16 bytes, and the first place of each.
   constexpr unsigned kPlaces = 16 * BitsPerByte;
@@ -94,20 +94,18 @@ PCTSWAP_ALWAYS_INLINE unsigned put_step(char *out, const char *out_limit,
   unsigned first = lowest_bit_below<kPlaces>(lfs) / BitsPerByte;
   copy16(out + first + 1, in + first);
   out[first] = '\r';
-  unsigned added = lfs != 0;
-  lfs &= lfs - 1;
-  if (lfs == 0)
-    return added; // most steps hold one LF or none
-  do {
+  // Past the first LF, each byte goes one place further on.
+  char *moved = out + (lfs != 0);
+  for (lfs &= lfs - 1; lfs != 0;) {
     unsigned next = lowest_bit(lfs) / BitsPerByte;
     unsigned in_a_row =
         lowest_bit(~(lfs >> next * BitsPerByte) & kBytePlaces) / BitsPerByte;
-    put_line_ends(out + next + added, out_limit, in_a_row);
-    added += in_a_row;
-    copy16(out + next + in_a_row + added, in + next + in_a_row);
+    put_line_ends(moved + next, out_limit, in_a_row);
+    moved += in_a_row;
+    copy16(moved + next + in_a_row, in + next + in_a_row);
     lfs &= bits_from<kPlaces>((next + in_a_row) * BitsPerByte);
-  } while (lfs != 0);
-  return added;
+  }
+  return moved + kStepSize;
 }
 
 // The twin of put_step(), a byte at a time: puts the size bytes at in at
@@ -147,7 +145,7 @@ PCTSWAP_ALWAYS_INLINE char *put_text(char *out, const char *out_limit,
     return put_bytes(out, p, size, lfs);
   // Each step keeps 16 bytes and its CRs, the last maybe fewer bytes.
   for (const char *in = p; in < p + size; in += kStepSize, lfs >>= kStepSize)
-    out += kStepSize + put_step(out, out_limit, in, lfs & 0xFFFF, readable_end);
+    out = put_step(out, out_limit, in, lfs & 0xFFFF, readable_end);
   return out - (steps_end - size);
 }
 
