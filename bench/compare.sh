@@ -57,6 +57,7 @@ measure crlf "$rounds" cat plain_crlf.txt -- "$pctswap" plain_crlf.txt
 measure mixed "$rounds" cat plain.txt -- "$pctswap" plain.txt
 measure dense "$rounds" "$pctswap" plain.txt -- "$pctswap" dense.txt \
   -- cat dense.txt
+measure lone "$rounds" cat lone.txt -- "$pctswap" lone.txt
 measure envsubst -i dollar.txt "$slow_rounds" envsubst -- "$pctswap" dense.txt
 measure perl "$slow_rounds" perl -pe "$perl_expand" dense.txt \
   -- "$pctswap" dense.txt

@@ -117,7 +117,7 @@ void BM_DistinctNamesAmong(benchmark::State &state, bench::NameShape shape) {
 }
 
 // Short lines, as seq writes them, and nothing but empty lines: many LFs to
-// a window.
+// a step.
 void BM_ShortLines(benchmark::State &state) {
   static const std::string corpus = bench::make_numbered_lines(4 << 20);
   measure(state, corpus, bench::template_environment());
@@ -125,6 +125,13 @@ void BM_ShortLines(benchmark::State &state) {
 
 void BM_EmptyLines(benchmark::State &state) {
   static const std::string corpus = bench::make_empty_lines(kCorpusSize / 4);
+  measure(state, corpus, bench::template_environment());
+}
+
+// Lone percent signs before a space beside the references, as
+// configuration files have them.
+void BM_LonePercents(benchmark::State &state) {
+  static const std::string corpus = bench::make_lone_percents(kCorpusSize);
   measure(state, corpus, bench::template_environment());
 }
 
@@ -158,6 +165,7 @@ BENCHMARK_CAPTURE(BM_DistinctNamesAmong, random, bench::NameShape::random)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShortLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LonePercents)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Head)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Unterminated)->Unit(benchmark::kMillisecond);
 

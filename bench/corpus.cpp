@@ -115,6 +115,35 @@ std::string make_template(std::size_t size, Style style, LineEnds line_ends) {
   return out;
 }
 
+std::string make_lone_percents(std::size_t size) {
+  const char *const kShares[] = {"cpu=", "memory_limit = ", "discount: ",
+                                 "progress "};
+  const char *const kAfter[] = {"of the host", "off", "done", "max"};
+  std::string out;
+  out.reserve(size + 256);
+  Random random;
+  while (out.size() < size) {
+    switch (random.below(5)) {
+    case 0:
+      out += random.pick(kShares);
+      out += std::to_string(random.below(100));
+      out += "% ";
+      out += random.pick(kAfter);
+      break;
+    case 1:
+      add_prose_line(out, random, Style::percent, true);
+      break;
+    default:
+      add_prose_line(out, random, Style::percent, false);
+      break;
+    }
+    out += '\n';
+  }
+  std::size_t last_line_end = out.rfind('\n', size - 1);
+  out.resize(last_line_end == std::string::npos ? size : last_line_end + 1);
+  return out;
+}
+
 std::string make_distinct_names(std::size_t count, bool percent) {
   std::string out;
   out.reserve(count * 11);

@@ -31,6 +31,12 @@ enum class LineEnds {
 // hold a reference.
 std::string make_template(std::size_t size, Style style, LineEnds line_ends);
 
+// A configuration file of about size bytes, cut at a line end, with LF
+// lines: one line in five holds a lone percent sign followed by a space
+// ("cpu=50% of the host", "discount: 10% off"), one in five a reference, and
+// the rest none.
+std::string make_lone_percents(std::size_t size);
+
 // References to count different names of eight letters, none of them
 // defined, eight to a line with CR LF ends; with percent false, the same
 // text without its percent signs.

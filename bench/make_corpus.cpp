@@ -4,6 +4,7 @@
 //   plain_crlf.txt      the plain text with CR LF ends on every line
 //   dollar.txt          the template with ${NAME} references, for envsubst
 //   head.txt            the template's first 1 KiB
+//   lone.txt            a configuration file with lone percent signs
 //   unterminated.txt    one percent sign and 64 MiB of letters
 //   lines.txt           the numbers 1 to 20 million, one a line (169 MB)
 //   empty_lines.txt     64 MiB of LFs
@@ -94,6 +95,8 @@ int main(int argc, char **argv) {
        [](std::size_t size, std::size_t) {
          return make_template(size, Style::dollar, LineEnds::mixed);
        }},
+      {"lone.txt",
+       [](std::size_t size, std::size_t) { return make_lone_percents(size); }},
       {"unterminated.txt",
        [](std::size_t, std::size_t) { return make_unterminated(64 << 20); }},
       {"lines.txt",

@@ -54,6 +54,9 @@ add(f"reference-dense template ({size})",
     dense[0][WALL], 1.3)
 add(f"reference-dense template ({size})", "cat on the same file",
     dense[1][WALL], dense[2][WALL], 1.0)
+lone = runs("lone")
+add(f"lone percent signs before a space on one line in five, a reference on "
+    f"another ({size})", "cat", lone[1][WALL], lone[0][WALL], None)
 envsubst, perl, unix2dos = runs("envsubst"), runs("perl"), runs("unix2dos")
 add(f"reference-dense template ({size})", "envsubst on its ${NAME} twin",
     envsubst[1][WALL], envsubst[0][WALL], 0.2)
@@ -65,7 +68,7 @@ add(f"plain text, LF and CR LF lines ({size})", "unix2dos",
 distinct = runs("distinct")
 add("references to different undefined names, C.UTF-8, each a lookup",
     "pctswap on the same text without percent signs", distinct[1][WALL],
-    distinct[0][WALL], 4)
+    distinct[0][WALL], 3.5)
 numbered, empty = runs("lines"), runs("empty_lines")
 add("short lines: the numbers 1 to 20 million (169 MB at 256 MiB)", "cat",
     numbered[1][WALL], numbered[0][WALL], 1.2)
