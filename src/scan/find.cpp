@@ -1,5 +1,6 @@
 #include "scan/find.h"
 
+#include "text_mode/input.h"
 #include "text_mode/line_ends.h"
 
 namespace pctswap {

@@ -8,7 +8,6 @@
 
 #include "compiler.h"
 #include "simd/bytes16.h"
-#include "text_mode/input.h"
 
 #include <cstddef>
 #include <cstdint>

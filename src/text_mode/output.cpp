@@ -1,5 +1,7 @@
 #include "text_mode/output.h"
 
+#include "text_mode/line_ends.h"
+
 #include <algorithm>
 #include <cstring>
 

@@ -4,7 +4,6 @@
 #define PCTSWAP_TEXT_MODE_OUTPUT_H
 
 #include "byte_sink.h"
-#include "text_mode/line_ends.h"
 
 #include <cassert>
 #include <cstddef>
