@@ -39,8 +39,13 @@ void Answers::learn(Answer &place, const Key &name) {
     place.kept = true;
     return;
   }
-  // The rest is translated first, with room past it for translate() to read
-  // and to store.
+  keep_translated(place);
+}
+
+// Keeps what a reference to the place's name leaves, translated, where it
+// fits: translated first where it may store past what it keeps, with room
+// past the text for translate() to read.
+void Answers::keep_translated(Answer &place) {
   char written_back[1 + kLongestName + 1 + kChunkSize] = {};
   std::string_view text;
   const char *readable_end;
@@ -49,16 +54,16 @@ void Answers::learn(Answer &place, const Key &name) {
     readable_end = text.data() + text.size();
   } else {
     written_back[0] = '%';
-    std::memcpy(written_back + 1, name.words, name.size);
-    written_back[1 + name.size] = '%';
-    text = std::string_view(written_back, name.size + 2);
+    std::memcpy(written_back + 1, place.name.words, place.name.size);
+    written_back[1 + place.name.size] = '%';
+    text = std::string_view(written_back, place.name.size + 2);
     readable_end = written_back + sizeof written_back;
   }
   if (text.size() > sizeof place.output)
     return;
   char translated[2 * sizeof place.output + kOverstore];
-  char *end =
-      translate(text, readable_end, translated, translated + sizeof translated);
+  char *end = translate(text, readable_end, translated,
+                        translated + sizeof translated);
   if (end - translated > std::ptrdiff_t(sizeof place.output))
     return;
   place.size = static_cast<std::uint32_t>(end - translated);

@@ -91,6 +91,7 @@ private:
   static constexpr std::size_t kPairs = 64;
 
   void learn(Answer &place, const Key &name);
+  void keep_translated(Answer &place);
 
   Environment &environment_;
   // Made at the first reference, so that a run without references never
