@@ -2,8 +2,8 @@
 # The statically linked program in its tarball, for x86_64, or for aarch64
 # built with the cross compiler and run under qemu-user: made twice by the
 # preset's cpack, in different folders one after the other, and the same
-# byte for byte; one folder holding pctswap, its manual page, README and
-# LICENSE; the program a static PIE, hardened as the packages' programs are,
+# byte for byte; one folder holding pctswap, its manual page, a README of
+# its own and LICENSE; the program a static PIE, hardened as the packages' programs are,
 # as far as a static program can be (CONTRIBUTING.md, Packages); and the
 # end-to-end suites, built natively in build/, passing against the program
 # unpacked.
@@ -41,6 +41,12 @@ if ! diff <(tar -tzf "$scratch/first/$tarball" | sort) \
   exit 1
 fi
 tar -xzf "$scratch/first/$tarball" -C "$scratch"
+# The README is the tarball's own: it sends its reader to no file that the
+# tarball lacks, as the repository's README.md would.
+if grep -nE 'README\.md|CONTRIBUTING|bench/|\]\(' "$scratch/$folder/README"; then
+  echo "$folder/README names the files above, which the tarball lacks" >&2
+  exit 1
+fi
 program=$scratch/$folder/pctswap
 # A static PIE: no program interpreter (ld.so) and no library to load, and
 # a position-independent program that the kernel places at random.
