@@ -113,7 +113,8 @@ def text_problems(name, text):
     if name == "README.txt":
         for source_file in SOURCE_FILES:
             if source_file in text:
-                yield f"README.txt sends its reader to {source_file.decode()}"
+                yield (f"README.txt sends its reader to "
+                       f"{source_file.decode()}")
     if not text.endswith(b"\r\n"):
         yield f"{name} does not end with CR LF"
     if text.count(b"\n") != text.count(b"\r\n"):

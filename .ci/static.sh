@@ -3,10 +3,10 @@
 # built with the cross compiler and run under qemu-user: made twice by the
 # preset's cpack, in different folders one after the other, and the same
 # byte for byte; one folder holding pctswap, its manual page, a README of
-# its own and LICENSE; the program a static PIE, hardened as the packages' programs are,
-# as far as a static program can be (CONTRIBUTING.md, Packages); and the
-# end-to-end suites, built natively in build/, passing against the program
-# unpacked.
+# its own and LICENSE; the program a static PIE, hardened as the packages'
+# programs are, as far as a static program can be (CONTRIBUTING.md,
+# Packages); and the end-to-end suites, built natively in build/, passing
+# against the program unpacked.
 # Usage: .ci/static.sh x86_64|aarch64
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,7 +43,8 @@ fi
 tar -xzf "$scratch/first/$tarball" -C "$scratch"
 # The README is the tarball's own: it sends its reader to no file that the
 # tarball lacks, as the repository's README.md would.
-if grep -nE 'README\.md|CONTRIBUTING|bench/|\]\(' "$scratch/$folder/README"; then
+readme=$scratch/$folder/README
+if grep -nE 'README\.md|CONTRIBUTING|bench/|\]\(' "$readme"; then
   echo "$folder/README names the files above, which the tarball lacks" >&2
   exit 1
 fi
@@ -58,8 +59,8 @@ if readelf --dynamic "$program" | grep -E '\(NEEDED\)'; then
   echo "$program loads the libraries above: it is linked dynamically" >&2
   exit 1
 fi
-if ! readelf --file-header "$program" | grep -E '^ *Type: *DYN ' >/dev/null ||
-  ! readelf --dynamic "$program" | grep -E '\(FLAGS_1\).* PIE\b' >/dev/null; then
+if ! readelf --file-header "$program" | grep -E ' Type: +DYN ' >/dev/null ||
+  ! readelf --dynamic "$program" | grep -E '\(FLAGS_1\).* PIE' >/dev/null; then
   echo "$program is not position-independent" >&2
   exit 1
 fi

@@ -4,10 +4,11 @@
 # The C library is linked dynamically, as every program on the system links
 # it, and the C++ runtime statically: pctswap then loads the C library alone,
 # as cat does, and runs on any machine whose C library is at least as new as
-# the build machine's. PCTSWAP_STATIC links the C library in too, for a
-# machine that has no such C library, as a static PIE. PCTSWAP_STATIC_CXX_RUNTIME=OFF loads the
-# C++ runtime as a shared library, as valgrind's memcheck wants: it frees that
-# runtime's own memory at exit only then.
+# the build machine's. PCTSWAP_STATIC links the C library in too, into a
+# static PIE, for a machine that has no such C library.
+# PCTSWAP_STATIC_CXX_RUNTIME=OFF loads the C++ runtime as a shared library, as
+# valgrind's memcheck wants: it frees that runtime's own memory at exit only
+# then.
 option(PCTSWAP_STATIC "Link the C library into pctswap too" OFF)
 option(PCTSWAP_STATIC_CXX_RUNTIME "Link the C++ runtime into pctswap" ON)
 

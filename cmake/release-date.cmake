@@ -15,8 +15,11 @@ endif()
 file(STRINGS ${release_changelog} release_signature REGEX "^ -- "
      LIMIT_COUNT 1)
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+set(date_pattern "([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9])")
+set(time_pattern "([0-9][0-9]):([0-9][0-9]):([0-9][0-9])")
+set(offset_pattern "([+-])([0-9][0-9])([0-9][0-9])")
 if(NOT release_signature MATCHES
-   "  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([+-])([0-9][0-9])([0-9][0-9])$")
+   "  [A-Z][a-z][a-z], ${date_pattern} ${time_pattern} ${offset_pattern}$")
   message(FATAL_ERROR "packaging/debian/changelog: the first entry has no "
                       "date in the form \"Sat, 12 Dec 2026 12:00:00 +0000\"")
 endif()
@@ -43,7 +46,8 @@ endif()
 math(EXPR era "${year_from_march} / 400")
 math(EXPR year_of_era "${year_from_march} - ${era} * 400")
 math(EXPR day_of_year "(153 * ${month_from_march} + 2) / 5 + ${day} - 1")
-math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
+math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4
+                      - ${year_of_era} / 100 + ${day_of_year}")
 math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
 math(EXPR PCTSWAP_RELEASE_TIME
      "${days} * 86400 + ${time_of_day} - (${utc_offset})")

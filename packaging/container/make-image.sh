@@ -8,7 +8,8 @@
 # history are left out. buildah keeps its containers and layers in a folder
 # of its own beside the archive, removed at the end, so that nothing of the
 # machine's container storage is used or changed.
-# Usage: make-image.sh ARCHIVE REFERENCE ARCHITECTURE TIME STRIP PROGRAM LICENSE [LABEL=VALUE...]
+# Usage: make-image.sh ARCHIVE REFERENCE ARCHITECTURE TIME STRIP PROGRAM
+#                     LICENSE [LABEL=VALUE...]
 set -euo pipefail
 
 archive=$1 reference=$2 architecture=$3 time=${SOURCE_DATE_EPOCH:-$4}
