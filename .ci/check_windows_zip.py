@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the Windows .zip as a user unpacks it: one folder,
 pctswap-VERSION-windows-x86_64, holding pctswap.exe, README.txt, LICENSE.txt
-and template.txt, the texts with CR LF line ends; and pctswap.exe stripped,
+and template.txt, the texts with CR LF line ends and README.txt sending its
+reader to no file of the source archive; and pctswap.exe stripped,
 marked for ASLR with high entropy and for DEP, loading no DLL but
 KERNEL32.dll and msvcrt.dll, with a version resource that names the
 project's version and an application manifest that asks for what the program
@@ -104,7 +105,16 @@ def layout_problems(archive, folder):
             yield f"holds the folder {info.filename}"
 
 
+# Files of the source archive that README.txt must not send its reader to.
+SOURCE_FILES = (b"README.md", b"pctswap.1.in", b"CONTRIBUTING.md")
+
+
 def text_problems(name, text):
+    if name == "README.txt":
+        for source_file in SOURCE_FILES:
+            if source_file in text:
+                yield (f"README.txt sends its reader to "
+                       f"{source_file.decode()}")
     if not text.endswith(b"\r\n"):
         yield f"{name} does not end with CR LF"
     if text.count(b"\n") != text.count(b"\r\n"):

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build in CI: cross-compiles pctswap.exe with MinGW-w64 and runs
-# its unit tests and the end-to-end suites under Wine. (.ci/dist.sh makes
-# the .zip.)
+# its unit tests and the end-to-end suites under Wine, and README.txt's two
+# ways of keeping a percent sign in a variable, at the prompt and in a batch
+# file, under Wine's cmd. (.ci/dist.sh makes the .zip.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/packages.sh
@@ -26,6 +27,32 @@ wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
 cmake --preset mingw
 cmake --build build-mingw -j2
 ctest --test-dir build-mingw --output-on-failure
+
+# README.txt's variable that holds a percent sign: set with one sign at the
+# prompt (cmd reads a command line of cmd /c as it reads the prompt's), with
+# two in a batch file, where one sets nothing.
+cp build-mingw/pctswap.exe "$wine_home/"
+printf 'cpu=50%%PCT%%\r\nuser=%%USERNAME%%\r\n' >"$wine_home/rates.txt"
+check_cmd() {
+  local what=$1 expected=$2 command=$3 output
+  output=$(cd "$wine_home" && timeout 120 wine cmd /c "$command" | od -c)
+  if [ "$output" != "$(printf "$expected" | od -c)" ]; then
+    echo "$what gave, under Wine's cmd:" >&2
+    echo "$output" >&2
+    exit 1
+  fi
+}
+batch_file() {
+  printf '@echo off\r\nset USERNAME=ann\r\n%s\r\npctswap.exe rates.txt\r\n' \
+    "$2" >"$wine_home/$1"
+}
+kept='cpu=50%%\r\nuser=ann\r\n'
+check_cmd 'set PCT=% at the prompt' "$kept" \
+  'set USERNAME=ann&& set PCT=%&& pctswap.exe rates.txt'
+batch_file twice.bat 'set PCT=%%'
+check_cmd 'set PCT=%% in a batch file' "$kept" twice.bat
+batch_file once.bat 'set PCT=%'
+check_cmd 'set PCT=% in a batch file' 'cpu=50%%PCT%%\r\nuser=ann\r\n' once.bat
 
 # The native end-to-end suites, run against pctswap.exe under Wine, with the
 # helper that sets up the Windows streams. The harness limits each run of the

@@ -5,28 +5,10 @@
 # inside, so that a rebuild gives the same bytes).
 set(debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
 set(changelog ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
-file(STRINGS ${changelog} latest_release LIMIT_COUNT 1)
-if(NOT latest_release MATCHES "^pctswap \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/debian/changelog: the first entry is not "
-                      "version ${PROJECT_VERSION}; add one for it")
-endif()
 
 # The manual page names the version and the date of the release, both from
 # the project: the version from project(), the date from the changelog's
-# first entry.
-file(STRINGS ${changelog} release_signature REGEX "^ -- " LIMIT_COUNT 1)
-set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-if(NOT release_signature MATCHES
-   "  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-  message(FATAL_ERROR "packaging/debian/changelog: the first entry has no "
-                      "date in the form \"Sat, 12 Dec 2026 12:00:00 +0000\"")
-endif()
-list(FIND months ${CMAKE_MATCH_2} month)
-math(EXPR month "${month} + 101")
-math(EXPR day "${CMAKE_MATCH_1} + 100")
-string(SUBSTRING ${month} 1 2 month)
-string(SUBSTRING ${day} 1 2 day)
-set(PCTSWAP_RELEASE_DATE ${CMAKE_MATCH_3}-${month}-${day})
+# first entry (release-date.cmake).
 configure_file(${PROJECT_SOURCE_DIR}/pctswap.1.in
                ${CMAKE_CURRENT_BINARY_DIR}/pctswap.1 @ONLY)
 

@@ -10,9 +10,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 # What the Linux packages say of themselves.
 set(PCTSWAP_DESCRIPTION
     "pctswap writes a file to standard output with every %NAME% replaced by the
-value of the environment variable NAME, letter case ignored, in the text mode
-of the Windows console: CR LF line ends, and a Ctrl-Z that ends the input.
-It is a filter for scripts and build steps that share templates with Windows.")
+value of the environment variable NAME, letter case ignored. It reads and
+writes text as programs on Windows do: CR LF line ends, and a Ctrl-Z that
+ends the input. It is a filter for scripts and build steps that share
+templates with Windows.")
 set(PCTSWAP_MAINTAINER "The pctswap developers <pctswap@example.org>"
     CACHE STRING
     "The packages' maintainer (the .deb's Maintainer, the .rpm's Packager): Name <address>")
@@ -32,7 +33,9 @@ set(PCTSWAP_COPYRIGHT "${CMAKE_MATCH_1}")
 
 # The source archive (the package_source target): pctswap-VERSION.tar.gz,
 # one folder pctswap-VERSION holding what the build and the tests need, that
-# is the tracked files but git's own, and no build folder: neither those that
+# is the tracked files but git's own. In a git checkout cpack packs a copy of
+# exactly those (cpack-project.cmake.in); elsewhere, as in the unpacked
+# archive, the folder as it lies but the build folders: neither those that
 # the presets and the guides name nor this one, wherever it is. Patterns
 # match whole paths, so the folders' own names are escaped.
 set(CPACK_VERBATIM_VARIABLES ON)

@@ -50,7 +50,7 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${PCTSWAP_MAINTAINER}
 %define _build_id_links none")
 
 # The changelog's first entry in RPM's form, from the Debian changelog that
-# debian-package.cmake has checked: the date with its day of the week, the
+# release-date.cmake has checked: the date with its day of the week, the
 # maintainer, the version and release, then its lines, with every percent
 # sign doubled so that rpmbuild takes none for a macro.
 file(STRINGS ${changelog} changelog_lines)
