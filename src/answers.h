@@ -1,6 +1,6 @@
-// The memory of answers: for each of the last names met, what a reference
-// to it closed by a percent sign leaves, kept ready to copy: its variable's
-// value, or the reference itself as it came where no variable has the name.
+// The memory of answers: for each of the last names met, the value that a
+// reference to it writes, kept ready to copy, or that it names no variable,
+// in which case the reference leaves as it came.
 // Templates name the same few variables again and again; copying what a
 // name wrote before costs far less than looking it up and translating its
 // value. Names are kept in keys of fixed size and answers in places of fixed
@@ -57,9 +57,9 @@ public:
     std::uint32_t size = 0;
   };
 
-  // What a reference to one name leaves: its variable's value, or the
-  // reference as it came, kept ready to copy with its LFs as CR LF where it
-  // fits; and the value, also where it does not.
+  // What a reference to one name writes: its variable's value, kept ready
+  // to copy with its LFs as CR LF where it fits; or, for no variable,
+  // nothing, as the reference leaves as it came.
   struct Answer {
     Key name; // no reference has the empty name of a place not yet used
     std::uint32_t size = 0;
@@ -91,7 +91,7 @@ private:
   static constexpr std::size_t kPairs = 64;
 
   void learn(Answer &place, const Key &name);
-  void keep_translated(Answer &place);
+  void keep_value(Answer &place);
 
   Environment &environment_;
   // Made at the first reference, so that a run without references never

@@ -128,10 +128,10 @@ PCTSWAP_ALWAYS_INLINE Expander::Passed Expander::pass_on(const char *p,
 // p is a percent sign, with kReferenceReads bytes from it that may be read,
 // and out has kReferenceStores bytes of room before out_limit. Where the name
 // after p ends within kNameReach bytes, closed by a percent sign or broken
-// off by a space, and the answer to the reference is kept ready, or the
-// reference leaves as it came, puts what it leaves at out and moves p and out
-// past it. Returns false, having put nothing, where the reference is to be
-// settled otherwise.
+// off by a space, and the reference's value is kept ready, or it leaves as it
+// came, puts what it leaves at out and moves p and out past it. Returns
+// false, having put nothing, where the reference is to be settled otherwise:
+// a value too long to keep is written through the output.
 PCTSWAP_ALWAYS_INLINE bool Expander::settle_in_reach(const char *&p, char *&out,
                                                      const char *out_limit) {
   assert(*p == '%' && out + kReferenceStores <= out_limit);
@@ -145,9 +145,12 @@ PCTSWAP_ALWAYS_INLINE bool Expander::settle_in_reach(const char *&p, char *&out,
   if (closer == '%' && size - 1 < longest_name_) {
     const Answers::Answer &answer = answers_.find(
         Answers::Key(range(name, name + size), p + kReferenceReads));
-    if (!answer.kept)
+    if (answer.kept)
+      out = answer.put(out, out_limit);
+    else if (answer.value)
       return false;
-    out = answer.put(out, out_limit);
+    else // no variable has the name: it leaves as it came, and holds no LF
+      out = copy_chunks(out, p, size + 2);
   } else if (closer == '%' || closer == ' ') {
     // No variable has the name, or the reference is broken off: it leaves as
     // it came, and holds no LF.
