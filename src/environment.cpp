@@ -63,6 +63,25 @@ PCTSWAP_ALWAYS_INLINE std::uint64_t hash_bytes(std::string_view bytes) {
   return finish(hash);
 }
 
+// The position of the first "=" in name, or npos. Names looked up are
+// short and seldom hold one: read a word at a time, in words that may
+// overlap, and searched byte by byte only where a word holds one.
+PCTSWAP_ALWAYS_INLINE std::size_t find_equals(std::string_view name) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+  if (name.size() < 8)
+    return name.find('=');
+  auto holds_equals = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    word ^= kEachByte * '=';
+    return ((word - kEachByte) & ~word & kEachByte * 0x80) != 0;
+  };
+  bool found = holds_equals(name.size() - 8);
+  for (std::size_t at = 0; at + 8 < name.size(); at += 8)
+    found |= holds_equals(at);
+  return found ? name.find('=') : std::string_view::npos;
+}
+
 char ascii_lower(char byte) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte | 0x20) : byte;
 }
@@ -133,7 +152,7 @@ std::optional<std::string_view> Environment::find(std::string_view name) {
     return std::nullopt;
   if (!indexed_)
     build_index();
-  std::size_t name_equals = name.find('=');
+  std::size_t name_equals = find_equals(name);
   std::size_t first_end = fold(name.substr(0, name_equals), key_, 0);
   if (first_end == kInvalid)
     return std::nullopt;

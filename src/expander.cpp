@@ -75,8 +75,9 @@ struct Expander::InReach {
   static constexpr std::size_t kStores = kReferenceStores;
   Expander &expander;
   const char *out_limit;
-  PCTSWAP_ALWAYS_INLINE bool operator()(const char *&p, char *&out) const {
-    return expander.settle_in_reach(p, out, out_limit);
+  PCTSWAP_ALWAYS_INLINE bool operator()(const char *&p, char *&out,
+                                        std::uint64_t name_ends) const {
+    return expander.settle_in_reach(p, out, out_limit, name_ends);
   }
 };
 
@@ -126,19 +127,21 @@ PCTSWAP_ALWAYS_INLINE Expander::Passed Expander::pass_on(const char *p,
 }
 
 // p is a percent sign, with kReferenceReads bytes from it that may be read,
-// and out has kReferenceStores bytes of room before out_limit. Where the name
-// after p ends within kNameReach bytes, closed by a percent sign or broken
-// off by a space, and the reference's value is kept ready, or it leaves as it
-// came, puts what it leaves at out and moves p and out past it. Returns
-// false, having put nothing, where the reference is to be settled otherwise:
-// a value too long to keep is written through the output.
+// and out has kReferenceStores bytes of room before out_limit; name_ends
+// marks where the name after p may end, as copy_text() found it. Where the
+// name ends there, closed by a percent sign or broken off by a space, and
+// the reference's value is kept ready, or it leaves as it came, puts what it
+// leaves at out and moves p and out past it. Returns false, having put
+// nothing, where the reference is to be settled otherwise: a value too long
+// to keep is written through the output.
 PCTSWAP_ALWAYS_INLINE bool Expander::settle_in_reach(const char *&p, char *&out,
-                                                     const char *out_limit) {
+                                                     const char *out_limit,
+                                                     std::uint64_t name_ends) {
   assert(*p == '%' && out + kReferenceStores <= out_limit);
   const char *name = p + 1;
-  std::size_t size = find_name_end(name);
-  if (size == kNameReach)
+  if (name_ends == 0)
     return false;
+  std::size_t size = lowest_bit(name_ends);
   char closer = name[size];
   // Of the names that close, those from one byte to the longest variable's
   // are looked up.

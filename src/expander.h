@@ -49,7 +49,8 @@ private:
 
   struct InReach;
   Passed pass_on(const char *p, const char *end);
-  bool settle_in_reach(const char *&p, char *&out, const char *out_limit);
+  bool settle_in_reach(const char *&p, char *&out, const char *out_limit,
+                       std::uint64_t name_ends);
   const char *settle_in_block(const char *name, const char *end);
   const char *collect(const char *p, const char *end);
   void write_reference(std::string_view name, char closer,
@@ -60,17 +61,16 @@ private:
   void reset();
 
   // settle_in_reach() reads this many bytes from the percent sign: the
-  // bytes searched for the name's end and the key's, and a chunk copied
-  // from it; and it stores this many from where its output goes: an answer,
-  // or the reference as it came, in one chunk.
+  // key's, and a chunk copied from it; and it stores this many from where
+  // its output goes: an answer, or the reference as it came, in one chunk.
   static constexpr std::size_t kReferenceReads =
-      std::max({1 + kNameReach, 1 + Answers::kLongestName, kChunkSize});
+      std::max(1 + Answers::kLongestName, kChunkSize);
   static constexpr std::size_t kReferenceStores =
       std::max(Answers::Answer::kStores, kChunkSize);
-  static_assert(1 + kNameReach + 1 <= kChunkSize,
-                "a reference found in reach is copied in one chunk");
-  static_assert(kNameReach <= Answers::kLongestName,
-                "a name found in reach is short enough for the memory");
+  // A name that ends in the window of name_ends_in() is copied with its two
+  // signs in one chunk, and is short enough for the memory of answers.
+  static_assert(kNameWindow <= kChunkSize &&
+                kNameWindow <= Answers::kLongestName);
   // What pass_on() reserves at once.
   static constexpr std::size_t kPassRoom = TextOutput::kLargestReserve;
   static_assert(kReferenceStores + kCopyRoom <= kPassRoom);

@@ -45,6 +45,12 @@ const Kernel kKernels[] = {
        return offset_of(
            find_first_of<'%', ' ', '\0', '\r', kCtrlZ>(p, p + size), p);
      }},
+    {"where a name may end",
+     [](const char *p, std::size_t size) {
+       if (size < kNameWindow)
+         return std::string("reads a whole window");
+       return std::to_string(name_ends_in(p + size - kNameWindow));
+     }},
     {"end of a run that leaves unchanged",
      [](const char *p, std::size_t size) {
        return offset_of(find_run_end(p, p + size, false), p);

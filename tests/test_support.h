@@ -68,7 +68,9 @@ private:
 struct SettleNone {
   static constexpr std::size_t kReads = 0;
   static constexpr std::size_t kStores = 0;
-  bool operator()(const char *&, char *&) const { return false; }
+  bool operator()(const char *&, char *&, std::uint64_t) const {
+    return false;
+  }
 };
 
 // Numbers drawn from a seed, the same on every run and platform, for tests

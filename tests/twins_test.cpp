@@ -51,15 +51,13 @@ std::string with_crs(const char *p, std::size_t size, std::uint64_t lfs) {
 
 const Twin kTwins[] = {
     {"where a name may end",
+     [](const char *p, std::size_t) { return std::to_string(name_ends_in(p)); },
      [](const char *p, std::size_t) {
-       return std::to_string(find_name_end(p));
-     },
-     [](const char *p, std::size_t) {
-       std::size_t at = 0;
-       while (at < kNameReach && p[at] != '%' &&
-              static_cast<unsigned char>(p[at]) > ' ')
-         ++at;
-       return std::to_string(at);
+       std::uint64_t ends = 0;
+       for (std::size_t at = 0; at < kNameWindow; ++at)
+         if (p[at] == '%' || static_cast<unsigned char>(p[at]) <= ' ')
+           ends |= std::uint64_t{1} << at;
+       return std::to_string(ends);
      }},
     {"first of the bytes that stop a name",
      [](const char *p, std::size_t size) {

@@ -33,9 +33,11 @@ inline constexpr std::size_t kCopyRoom = kStepStores;
 
 // Copies input from p to out as it leaves, up to the first percent sign or
 // Ctrl-Z, and returns there; or earlier, where the room before out_limit
-// runs short, which it never stores past. At a percent sign, settle(p, out)
-// may settle the reference there first: where it does, it returns true with
-// p and out past it, and the copy goes on. It is called only where
+// runs short, which it never stores past. At a percent sign,
+// settle(p, out, name_ends) may settle the reference there first: where it
+// does, it returns true with p and out past it, and the copy goes on.
+// name_ends marks where the name after p may end, bit i for p[1 + i], among
+// at least the 16 bytes after p. settle() is called only where
 // Settle::kReads bytes from p may be read, before end, and Settle::kStores
 // bytes stored from out, before out_limit. The last bytes of the input, which
 // a step may not read past, go a run at a time, up to each LF that gets a CR
@@ -47,6 +49,7 @@ PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
                                        char *out, const char *out_limit,
                                        bool &after_cr, Settle &&settle) {
   using Settler = std::remove_reference_t<Settle>;
+  static_assert(kNameWindow <= kStepReads, "a step reads its name window");
   assert(out_limit - out >= std::ptrdiff_t(kCopyRoom));
 #if defined(PCTSWAP_VECTOR16)
   // A step's masks have kBits places for each byte.
@@ -75,11 +78,14 @@ PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
       if (std::uint64_t stops =
               (bytes.equal('%') | bytes.equal(kCtrlZ)).mask()) {
         unsigned before_stop = first_byte(stops);
+        // Found from the step's start, where a reference's name ends does
+        // not wait for where the reference begins.
+        std::uint64_t name_ends = name_ends_in(p) >> before_stop >> 1;
         out = put_step<kBits>(out, out_limit, p,
                               lfs & bits_below(before_stop * kBits), end) -
               (kStepSize - before_stop);
         p += before_stop;
-        if (*p != '%' || !settle(p, out)) {
+        if (*p != '%' || !settle(p, out, name_ends)) {
           after_cr = before_stop != 0 ? p[-1] == '\r' : cr_before_step != 0;
           return {p, out};
         }
@@ -114,8 +120,9 @@ PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
     if (p == run_limit)
       break;
     if (*p == '%') {
-      if (end - p < std::ptrdiff_t(Settler::kReads) ||
-          out_limit - out < std::ptrdiff_t(Settler::kStores) || !settle(p, out))
+      if (end - p < std::ptrdiff_t(std::max(Settler::kReads, kNameWindow)) ||
+          out_limit - out < std::ptrdiff_t(Settler::kStores) ||
+          !settle(p, out, name_ends_in(p) >> 1))
         break;
       after_cr = false;
       continue;

@@ -31,31 +31,27 @@ PCTSWAP_ALWAYS_INLINE const char *find_first_of(const char *p,
   return p;
 }
 
-// find_name_end() looks this many bytes ahead, and reads them all.
-inline constexpr std::size_t kNameReach = 32;
+// name_ends_in() looks at this many bytes, and reads them all.
+inline constexpr std::size_t kNameWindow = 32;
 
-// The number of bytes at name before the first that may end a name: a
-// percent sign, or any byte up to the space, which holds every byte that
-// ends or interrupts one (the space, NUL, CR, Ctrl-Z) and the few others
-// that no name in a template holds. kNameReach where none is among the
-// kNameReach bytes at name.
-PCTSWAP_ALWAYS_INLINE std::size_t find_name_end(const char *name) {
+// Where a name may end among the kNameWindow bytes at p: a bit for each
+// byte, p[i]'s at place i, that is a percent sign, or any byte up to the
+// space, which holds every byte that ends or interrupts a name (the space,
+// NUL, CR, Ctrl-Z) and the few others that no name in a template holds.
+PCTSWAP_ALWAYS_INLINE std::uint64_t name_ends_in(const char *p) {
 #if defined(PCTSWAP_VECTOR16)
-  static_assert(kNameReach == 2 * 16, "the name's bytes are two vectors");
+  static_assert(kNameWindow == 2 * 16, "the window is two vectors");
   auto ends = [](Bytes16 bytes) {
-    return (bytes.equal('%') | bytes.at_most(' ')).mask();
+    return bytes.equal('%') | bytes.at_most(' ');
   };
-  if (std::uint64_t found = ends(Bytes16::load(name)))
-    return first_byte(found);
-  if (std::uint64_t found = ends(Bytes16::load(name + 16)))
-    return 16 + first_byte(found);
-  return kNameReach;
+  return Bytes16::mask32(ends(Bytes16::load(p)), ends(Bytes16::load(p + 16)));
 #else
-  std::size_t at = 0;
-  while (at < kNameReach && name[at] != '%' &&
-         static_cast<unsigned char>(name[at]) > ' ')
-    ++at;
-  return at;
+  std::uint64_t ends = 0;
+  for (std::size_t at = 0; at < kNameWindow; ++at)
+    ends |=
+        std::uint64_t{p[at] == '%' || static_cast<unsigned char>(p[at]) <= ' '}
+        << at;
+  return ends;
 #endif
 }
 

@@ -8,8 +8,8 @@
 // and zero elsewhere, and the results are combined. Its mask() gathers the
 // result into a word with kBitsPerByte bits for each byte, all set where the
 // byte matched, the first byte's lowest; first_byte() reads the first match
-// from it. mask64() gathers four results, 64 bytes, into one word with one
-// bit for each byte.
+// from it. mask32() and mask64() gather two results, 32 bytes, or four, 64
+// bytes, into one word with one bit for each byte.
 #ifndef PCTSWAP_SIMD_BYTES16_H
 #define PCTSWAP_SIMD_BYTES16_H
 

@@ -40,15 +40,16 @@ public:
   }
   // Byte i keeps bit i % 8; three rounds of sums of neighbours then gather
   // each run of eight bytes into one.
+  static std::uint64_t mask32(Bytes16 first, Bytes16 second) {
+    uint8x16_t halves = vpaddq_u8(first.places(), second.places());
+    uint8x16_t quarters = vpaddq_u8(halves, halves);
+    uint8x16_t eighths = vpaddq_u8(quarters, quarters);
+    return vgetq_lane_u32(vreinterpretq_u32_u8(eighths), 0);
+  }
   static std::uint64_t mask64(Bytes16 first, Bytes16 second, Bytes16 third,
                               Bytes16 fourth) {
-    static const std::uint8_t kPlaces[16] = {1, 2, 4, 8, 16, 32, 64, 128,
-                                             1, 2, 4, 8, 16, 32, 64, 128};
-    const uint8x16_t places = vld1q_u8(kPlaces);
-    uint8x16_t halves = vpaddq_u8(vandq_u8(first.bytes_, places),
-                                  vandq_u8(second.bytes_, places));
-    uint8x16_t other_halves = vpaddq_u8(vandq_u8(third.bytes_, places),
-                                        vandq_u8(fourth.bytes_, places));
+    uint8x16_t halves = vpaddq_u8(first.places(), second.places());
+    uint8x16_t other_halves = vpaddq_u8(third.places(), fourth.places());
     uint8x16_t quarters = vpaddq_u8(halves, other_halves);
     uint8x16_t eighths = vpaddq_u8(quarters, quarters);
     return vgetq_lane_u64(vreinterpretq_u64_u8(eighths), 0);
@@ -56,6 +57,12 @@ public:
 
 private:
   explicit Bytes16(uint8x16_t bytes) : bytes_(bytes) {}
+  // Each byte's result kept in bit i % 8 of byte i alone.
+  uint8x16_t places() const {
+    static const std::uint8_t kPlaces[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                             1, 2, 4, 8, 16, 32, 64, 128};
+    return vandq_u8(bytes_, vld1q_u8(kPlaces));
+  }
   uint8x16_t bytes_;
 };
 

@@ -34,6 +34,9 @@ public:
   std::uint64_t mask() const {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes_));
   }
+  static std::uint64_t mask32(Bytes16 first, Bytes16 second) {
+    return first.mask() | second.mask() << 16;
+  }
   static std::uint64_t mask64(Bytes16 first, Bytes16 second, Bytes16 third,
                               Bytes16 fourth) {
     return first.mask() | second.mask() << 16 | third.mask() << 32 |
