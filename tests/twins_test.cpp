@@ -165,13 +165,10 @@ TEST(TwinsTest, EachKernelMatchesItsTwin) {
   }
 }
 
-// Given a room of any size from the least it is given, copy_text() stores
-// nothing past it, copies at least a byte, and what it copies is what the
-// plain rule puts for the input it went through; so that copies one after
-// another, each into the room left, put the whole text.
-TEST(TwinsTest, PlainTextIsCopiedAsFarAsTheRoomGoes) {
-  const std::string text =
-      "\r" + testing::random_text(400, "ab\n\n\r\n\ncd", 5) + "%";
+// Copies text from its second byte to its last one, whose byte before is
+// its first, into rooms of every size from the least one, each copy into the
+// room that the copy before left.
+void check_copies_into_every_room(const std::string &text) {
   const char *p = text.data() + 1;
   const char *end = text.data() + text.size() - 1;
   std::string expected;
@@ -198,5 +195,16 @@ TEST(TwinsTest, PlainTextIsCopiedAsFarAsTheRoomGoes) {
   }
 }
 
+// Given a room of any size from the least it is given, copy_text() stores
+// nothing past it, copies at least a byte, and what it copies is what the
+// plain rule puts for the input it went through; so that copies one after
+// another, each into the room left, put the whole text. Text of nothing but
+// LFs leaves twice its size, the most that any text does.
+TEST(TwinsTest, PlainTextIsCopiedAsFarAsTheRoomGoes) {
+  for (const std::string &text :
+       {"\r" + testing::random_text(400, "ab\n\n\r\n\ncd", 5) + "%",
+        "\r" + std::string(400, '\n') + "%"})
+    check_copies_into_every_room(text);
+}
 } // namespace
 } // namespace pctswap
