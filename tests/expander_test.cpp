@@ -181,7 +181,7 @@ TEST(ExpanderTest, TheCrIsCarriedAcrossBlocks) {
 }
 
 // Lines of every length, short ones and runs of empty ones among them, CR LF
-// and LF, read in pieces of every size up to past a window and a long run:
+// and LF, read in pieces of every size up to past a chunk and a long run:
 // text passes through with a CR put before each LF that no CR precedes.
 TEST(ExpanderTest, PassingTextPutsACrBeforeEveryBareLf) {
   const std::vector<std::string> environment = {"A=1"};
@@ -569,8 +569,9 @@ TEST(ExpanderTest, NamesThatDifferInOneWordOfTheirKeyKeepTheirOwnAnswers) {
 // both kinds and empty lines, references to names of every length, defined
 // or not, in either case, broken off by a space or left open, and now and
 // then a NUL, a tab or a Ctrl-Z. Read in blocks of any size, they reach the
-// 64-byte windows in every position: references that close within a window
-// or run past it, several to a window, windows one after another.
+// copy's steps in every position: references whose names end within the
+// window of their step or run past it, several to a step, steps one after
+// another.
 TEST(ExpanderTest, MatchesTheModelOnLongTemplates) {
   const std::string long_value(90, 'v');
   const std::string long_name(40, 'N');

@@ -27,8 +27,9 @@ constexpr std::size_t kLongest = 4;
 constexpr std::size_t kLongest = 5;
 #endif
 
-// Where an input begins in its window of 64 bytes: at a step of 16 bytes,
-// just before one, at the window's last byte, and across its end.
+// Where an input begins among 64 bytes: at a step of 16 bytes, just before
+// one, where a name's window of 32 bytes from a step's start ends, at the
+// last byte, and across the end.
 constexpr std::size_t kOffsets[] = {0, 15, 16, 47, 48, 61, 63};
 
 std::string expand(Environment &environment,
@@ -65,8 +66,8 @@ std::string printable(const std::string &text) {
 }
 
 // Text before the input that ends at offset: after a reference at the
-// block's start, which opens a window there, or plain text, which passes
-// through up to the input. Filler has LFs, so that the byte before the
+// block's start, which the copy settles between its steps, or plain text, which
+// passes through up to the input. Filler has LFs, so that the byte before the
 // input is now and then one of them.
 std::string text_before(std::size_t offset, bool reference_first) {
   const std::string filler = "text\nwith short lines, ";

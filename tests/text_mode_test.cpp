@@ -172,7 +172,7 @@ TEST(PutTextTest, PutsACrBeforeEveryMarkedLf) {
 }
 
 // The translation of the program's own text against the plain rule, for
-// every size to past a few windows and LFs anywhere, CR LF pairs among them,
+// every size to past a few chunks and LFs anywhere, CR LF pairs among them,
 // where only the text may be read and where more may. It may store up to
 // kOverstore bytes past what it puts, and no further.
 TEST(TranslateTest, PutsEveryLfAsCrLf) {

@@ -1,7 +1,8 @@
 // Each scan and step that has a vector form against its scalar twin, or
 // against the plain rule where the twin is the form's own tail: on texts over
 // the bytes that matter and their neighbours, at every offset and for every
-// size up to past a window, so that a match falls in every lane of a step.
+// size up to past a chunk of 64 bytes, so that a match falls in every lane of
+// a step.
 #include "scan/copy.h"
 #include "scan/find.h"
 #include "test_support.h"
