@@ -168,5 +168,36 @@ TEST(GuardPageTest, TheCoreReadsNothingPastABlockOrAValue) {
   }
 }
 
+// A reference at every place from a block's end, and from its start, where
+// the copy's steps begin, as the block follows output already gathered: its
+// name defined, no variable's, or broken off by a space, so that each is
+// settled where it lies, reading what it reads past its percent sign, or
+// through the output where too little may be read.
+TEST(GuardPageTest, ReferencesNearABlocksEndReadNothingPastIt) {
+  const std::vector<std::string> environment = {"A=value"};
+  const std::vector<std::string_view> entries(environment.begin(),
+                                              environment.end());
+  Environment index(entries, platform::fold_case);
+  for (const std::string reference : {"%A%", "%unset%", "%A "}) {
+    for (std::size_t after = 0; after <= 80; ++after) {
+      for (std::size_t before = 0; before <= 32; ++before) {
+        std::string block =
+            std::string(before, 'b') + reference + std::string(after, 'a');
+        testing::RecordingOutput raw;
+        TextOutput out(raw, 4096);
+        Expander expander(index, out, false);
+        expander.feed("head\n");
+        GuardedText guarded(block);
+        expander.feed(guarded.bytes());
+        expander.finish();
+        out.flush();
+        ASSERT_EQ(raw.text(), pctswap_model::expected_output(
+                                  environment, {"head\n", block}, false))
+            << reference << " after " << before << " bytes, before " << after;
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace pctswap

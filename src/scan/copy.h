@@ -85,6 +85,8 @@ PCTSWAP_ALWAYS_INLINE Copied copy_text(const char *p, const char *end,
                               lfs & bits_below(before_stop * kBits), end) -
               (kStepSize - before_stop);
         p += before_stop;
+        assert(end - p >= std::ptrdiff_t(Settler::kReads) &&
+               out_limit - out >= std::ptrdiff_t(Settler::kStores));
         if (*p != '%' || !settle(p, out, name_ends)) {
           after_cr = before_stop != 0 ? p[-1] == '\r' : cr_before_step != 0;
           return {p, out};
